@@ -1,15 +1,22 @@
 // Reading a workbook of the newer kind (.xlsx) into the import staging: the engine's own
 // reader against the converter it replaces (LibreOffice headless, a new profile each time, as
-// every import started it), on a 40-pupil sheet and on 65,536 rows.
+// every import started it), on a 40-pupil sheet and on 65,536 rows. Run as
+// "xlsx_bench --staging FILE", "xlsx_bench --staging-once FILE" (the file read once and
+// offered to the staging's judgement and reading) or "xlsx_bench --grid FILE" it reads one
+// file once and ends, for whole-process timings (bench/xlsx_first_open.sh).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <string_view>
 
 #include "grid/DarAvod.h"
 #include "scores/ImportStaging.h"
+#include "spreadsheet/UBiffRecords.h"
+#include "spreadsheet/UXlsxReader.h"
 #include "tests/support/ZipBuilder.h"
 
 namespace {
@@ -87,6 +94,48 @@ void BM_ConverterReadsXlsx(benchmark::State& state) {
 }
 BENCHMARK(BM_ConverterReadsXlsx)->Args({40, 12})->Args({65536, 6})->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// The engine's reader alone: the file read into the engine's workbook, nothing shown.
+void BM_ReaderReadsXlsx(benchmark::State& state) {
+    const std::string file = File(int(state.range(0)), int(state.range(1)));
+    for (auto _ : state) {
+        TWorkbook wb;
+        LoadXlsxFile(file, wb);
+        benchmark::DoNotOptimize(wb.SheetCount());
+    }
+}
+BENCHMARK(BM_ReaderReadsXlsx)->Args({40, 12})->Args({65536, 6})->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    const std::string_view mode = argc == 3 ? argv[1] : "";
+    if (mode == "--staging" || mode == "--staging-once" || mode == "--grid") {
+        try {
+            ZIzeDavudaVeda grid(nullptr);
+            std::unique_ptr<TXlsxWorkbook> reading;
+            std::unique_ptr<TXlsxOffered> offer;
+            if (mode == "--staging-once" && IsZipFile(argv[2])) {
+                reading = std::make_unique<TXlsxWorkbook>(argv[2]);
+                offer = std::make_unique<TXlsxOffered>(*reading);
+            }
+            if (mode == "--grid") {
+                ReadWorkbookIntoGrid(&grid, argv[2]);
+                std::printf("rows %d\n", grid.GetRowCountEx());
+                return 0;
+            }
+            TImportStaging staging;
+            staging.Grid = &grid;
+            int lines = 0;
+            ImportSheetRows(staging, argv[2], [&](const TImportFields&) { ++lines; });
+            std::printf("lines %d\n", lines);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -10,7 +10,8 @@
 // What the reader does not read it refuses with EXlsxError and says why: a damaged file, a
 // zip that holds no workbook, one that would inflate beyond bounds, and a workbook it leaves
 // to a program that calculates (formulas saved without their results, an OpenDocument
-// spreadsheet, the binary workbook kind, a zip64 archive).
+// spreadsheet, the binary workbook kind).
+#include <memory>
 #include <string>
 
 #include "platform/rtl/SysUtils.h"
@@ -39,6 +40,41 @@ bool IsZipFile(const AnsiString& fileName);
 
 // The workbook held in the zip's bytes as a BIFF8 workbook stream, written to out.
 void XlsxToBiff8(const std::string& zipBytes, TStream* out);
+
+// A zip file's workbook read once: judged (raising EXlsxError as LoadXlsxFile does) and
+// kept as the engine's records, which LoadInto loads as often as asked, so that a caller
+// that judges a file before it loads it reads the file once.
+class TXlsxWorkbook {
+public:
+    explicit TXlsxWorkbook(const AnsiString& fileName);
+    ~TXlsxWorkbook();
+    TXlsxWorkbook(const TXlsxWorkbook&) = delete;
+    TXlsxWorkbook& operator=(const TXlsxWorkbook&) = delete;
+
+    // What the engine refuses of the records (two sheets whose names it takes for one) is
+    // EXlsxError too.
+    void LoadInto(TWorkbook& wb) const;
+
+private:
+    friend void LoadXlsxFile(const AnsiString& fileName, TWorkbook& wb);
+    struct TRecords;
+    std::unique_ptr<TRecords> records_;
+};
+
+// While it lives, LoadXlsxFile of the reading's file (and so every reader that opens it by
+// name: the grid import, the workbook file object) loads the reading instead of reading the
+// file again, as long as the file is unchanged (its size and modification time). The
+// reading must outlive it.
+class TXlsxOffered {
+public:
+    explicit TXlsxOffered(const TXlsxWorkbook& reading);
+    ~TXlsxOffered();
+    TXlsxOffered(const TXlsxOffered&) = delete;
+    TXlsxOffered& operator=(const TXlsxOffered&) = delete;
+
+private:
+    const TXlsxWorkbook& reading_;
+};
 
 // Loads the zip file's workbook into wb; what the engine refuses of it is EXlsxError too.
 void LoadXlsxFile(const AnsiString& fileName, TWorkbook& wb);

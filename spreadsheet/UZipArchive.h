@@ -1,21 +1,25 @@
 #pragma once
 // A zip archive read from its bytes, as the newer workbooks are stored: the central directory
-// names the entries, each stored or deflated, and an entry is inflated only when asked for,
-// whole and to exactly its stated size. Every offset and size is checked against the bytes;
-// what the archive claims to inflate to is bounded before anything is made, so a bomb costs
-// nothing. Zip64 archives, split archives and encrypted entries are refused.
+// (of the 32-bit kind or the zip64 one) names the entries, each stored or deflated, and an
+// entry is inflated only when asked for, piece by piece, to exactly its stated size from
+// exactly its stated packed bytes. Every offset and size is checked against the bytes and
+// entries that share bytes are refused; what the archive claims to inflate to is bounded
+// before anything is made, and what it really inflates to against the bytes it really takes,
+// so a bomb costs little. Split archives and encrypted entries are refused.
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/rtl/SysUtils.h"
 
+class TRawInflater;
+
 // Why an archive or an entry cannot be read.
 enum class TZipFault {
     Damaged,      // cut short, a broken directory or entry, a wrong check value
     Unsupported,  // a zip of a kind no spreadsheet program writes (split, encrypted, other methods)
-    TooLarge,     // more to inflate than the bounds allow
-    Zip64         // an archive of the 64-bit kind, beyond this reader
+    TooLarge      // more to inflate than the bounds allow
 };
 
 class EZipError : public Exception {
@@ -37,6 +41,33 @@ struct TZipLimits {
     UInt64 RatioFreeBytes = UInt64(1) << 20;
 };
 
+class TZipArchive;
+
+// One entry read piece by piece; its end checks that the stream ended exactly at its packed
+// size, gave its stated size and its check value.
+class TZipEntryReader {
+public:
+    ~TZipEntryReader();
+    TZipEntryReader(TZipEntryReader&&) noexcept;
+    TZipEntryReader& operator=(TZipEntryReader&&) = delete;
+
+    // At most room bytes of the entry: the count given, 0 at its end; raises EZipError.
+    std::size_t Read(char* out, std::size_t room);
+    UInt64 Size() const { return size_; }
+
+private:
+    friend class TZipArchive;
+    TZipEntryReader(const char* packed, UInt64 packedSize, UInt64 size, Cardinal crc, bool deflated,
+                    const TZipLimits& limits);
+
+    const char* packed_;
+    UInt64 packedSize_, size_, made_ = 0;
+    Cardinal crc_, sum_;
+    bool done_ = false;
+    TZipLimits limits_;
+    std::unique_ptr<TRawInflater> inflater_;  // none for a stored entry
+};
+
 class TZipArchive {
 public:
     // Reads the directory of the archive held in bytes (kept by reference: it must outlive
@@ -44,7 +75,12 @@ public:
     explicit TZipArchive(const std::string& bytes, TZipLimits limits = {});
 
     bool Has(const std::string& name) const { return Find(name) != nullptr; }
-    // The entry's bytes inflated; raises EZipError when it is missing, damaged or too large.
+    // The entry's stated size; 0 for none.
+    UInt64 SizeOf(const std::string& name) const;
+    // The entry to read; raises EZipError when it is missing, of a kind not read, or claims
+    // more than the bounds. What it gives counts toward the archive's bound at once.
+    TZipEntryReader Open(const std::string& name);
+    // The entry's bytes inflated whole.
     std::string Extract(const std::string& name);
     std::vector<std::string> Names() const;
 
@@ -54,6 +90,7 @@ public:
 private:
     struct TEntry {
         UInt64 Offset = 0;  // of the local header
+        UInt64 Data = 0;    // of the packed bytes
         UInt64 Packed = 0, Size = 0;
         Cardinal Crc = 0;
         Word Method = 0, Flags = 0;

@@ -29,32 +29,53 @@ bool InflateBytes(const Byte* data, std::size_t size, std::size_t expected, std:
 
 bool InflateRawBytes(const Byte* data, std::size_t size, std::size_t expected, std::vector<Byte>& out) {
     out.assign(expected + 1, 0);
-    z_stream z{};
-    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) {
-        out.clear();
-        return false;
+    TRawInflater z(data, size);
+    std::size_t made = 0;
+    while (made < out.size()) {
+        const std::size_t n = z.Read(out.data() + made, out.size() - made);
+        if (n == 0) break;
+        made += n;
     }
-    // zlib counts in 32 bits: large entries go through in slices.
-    std::size_t in = 0, made = 0;
-    int r = Z_OK;
-    while (r == Z_OK) {
-        const std::size_t inSlice = std::min<std::size_t>(size - in, 1u << 30);
-        const std::size_t outSlice = std::min<std::size_t>(out.size() - made, 1u << 30);
-        z.next_in = const_cast<Byte*>(data + in);
-        z.avail_in = uInt(inSlice);
-        z.next_out = out.data() + made;
-        z.avail_out = uInt(outSlice);
-        r = inflate(&z, Z_NO_FLUSH);
-        in += inSlice - z.avail_in;
-        made += outSlice - z.avail_out;
-        if (r == Z_BUF_ERROR || (r == Z_OK && z.avail_in == 0 && in == size && z.avail_out != 0)) break;
-        if (made == out.size()) break;
-    }
-    inflateEnd(&z);
-    if (r != Z_STREAM_END || made != expected) {
+    if (made < out.size()) z.Read(out.data() + made, out.size() - made);
+    if (!z.Ended() || made != expected) {
         out.clear();
         return false;
     }
     out.resize(expected);
     return true;
+}
+
+struct TRawInflater::TState {
+    z_stream z{};
+    bool ready = false;
+};
+
+TRawInflater::TRawInflater(const Byte* data, std::size_t size) : z_(std::make_unique<TState>()), data_(data), size_(size) {
+    z_->ready = inflateInit2(&z_->z, -MAX_WBITS) == Z_OK;
+    failed_ = !z_->ready;
+}
+
+TRawInflater::~TRawInflater() {
+    if (z_->ready) inflateEnd(&z_->z);
+}
+
+std::size_t TRawInflater::Read(Byte* out, std::size_t room) {
+    std::size_t made = 0;
+    // zlib counts in 32 bits: large pieces go through in slices.
+    while (made < room && !ended_ && !failed_) {
+        z_stream& z = z_->z;
+        const std::size_t inSlice = std::min<std::size_t>(size_ - in_, 1u << 30);
+        const std::size_t outSlice = std::min<std::size_t>(room - made, 1u << 30);
+        z.next_in = const_cast<Byte*>(data_ + in_);
+        z.avail_in = uInt(inSlice);
+        z.next_out = out + made;
+        z.avail_out = uInt(outSlice);
+        const int r = inflate(&z, Z_NO_FLUSH);
+        in_ += inSlice - z.avail_in;
+        made += outSlice - z.avail_out;
+        if (r == Z_STREAM_END) ended_ = true;
+        // Damaged, or no progress with all the input given: cut short.
+        else if (r != Z_OK) failed_ = true;
+    }
+    return made;
 }

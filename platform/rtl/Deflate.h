@@ -1,7 +1,8 @@
 #pragma once
 // zlib's deflate format for callers that store compressed blocks in their files (pictures
-// inside workbooks); the library stays behind these two calls.
+// inside workbooks, the entries of zip archives); the library stays behind these calls.
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "platform/rtl/System.h"
@@ -14,3 +15,27 @@ bool InflateBytes(const Byte* data, std::size_t size, std::size_t expected, std:
 // The same for a raw deflate stream (no zlib header or check, as zip archives store their
 // entries): exactly expected bytes, never more room than that plus one.
 bool InflateRawBytes(const Byte* data, std::size_t size, std::size_t expected, std::vector<Byte>& out);
+
+// A raw deflate stream inflated piece by piece, so that a large entry is never held whole;
+// the packed bytes are kept by reference.
+class TRawInflater {
+public:
+    TRawInflater(const Byte* data, std::size_t size);
+    ~TRawInflater();
+    TRawInflater(const TRawInflater&) = delete;
+    TRawInflater& operator=(const TRawInflater&) = delete;
+
+    // Inflates at most room bytes into out: the count made, 0 once the stream has ended or
+    // failed.
+    std::size_t Read(Byte* out, std::size_t room);
+    bool Ended() const { return ended_; }    // its last block inflated
+    bool Failed() const { return failed_; }  // damaged, or cut short before its end
+    std::size_t Consumed() const { return in_; }  // packed bytes taken so far
+
+private:
+    struct TState;
+    std::unique_ptr<TState> z_;
+    const Byte* data_;
+    std::size_t size_, in_ = 0;
+    bool ended_ = false, failed_ = false;
+};

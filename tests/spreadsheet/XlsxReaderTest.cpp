@@ -3,13 +3,27 @@
 // broken or hostile zip is refused quickly with the reason the imports tell the teacher.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "BiffTestUtil.h"
+
 #include "platform/classes/Classes.h"
 #include "platform/rtl/Cp949.h"
 #include "platform/rtl/Utf8.h"
 #include "spreadsheet/UBiffRecords.h"
 #include "spreadsheet/UBiffSheet.h"
+#include "spreadsheet/DarAvodExcel.h"
 #include "spreadsheet/UXlsxReader.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/ZipBuilder.h"
+
+using bifftest::Fixture;
 
 namespace {
 
@@ -198,7 +212,7 @@ TEST(XlsxReader, RefusesWhatItCannotReadWithTheReason) {
     TZipBuilder plain;
     plain.Add("notes.txt", "nothing here");
     std::string zip64 = good;
-    // The end record's directory offset says: look in the zip64 record.
+    // The end record's directory offset says: look in the zip64 record, which is not there.
     for (std::size_t k = 0; k < 4; ++k) zip64[zip64.size() - 6 + k] = '\xFF';
     TZipBuilder missingSheet = XlsxOf({"<sheetData/>"});
     missingSheet.Replace({"xl/worksheets/sheet1.xml", ""});
@@ -218,7 +232,7 @@ TEST(XlsxReader, RefusesWhatItCannotReadWithTheReason) {
         {"a zip of other files", plain.Bytes(), TXlsxFault::NotAWorkbook},
         {"an OpenDocument spreadsheet", ods.Bytes(), TXlsxFault::NeedsConverter},
         {"a binary workbook", xlsb.Bytes(), TXlsxFault::NeedsConverter},
-        {"zip64", zip64, TXlsxFault::NeedsConverter},
+        {"zip64 end record missing", zip64, TXlsxFault::Damaged},
         {"encrypted", sheetEntry(encrypted), TXlsxFault::NotAWorkbook},
         {"a wrong check value", sheetEntry(badCrc), TXlsxFault::Damaged},
         {"claims more than the bounds", sheetEntry(claimsMuch), TXlsxFault::TooLarge},
@@ -302,3 +316,354 @@ TEST(XlsxReader, ReadsDataDescriptorsAndStoredEntries) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// Every cell of the first sheet, as text, row by row.
+std::vector<std::string> Cells(TWorkbook& wb) {
+    std::vector<std::string> out;
+    const TBiffCellRange used = wb.GetWorkSheets(0)->Cells().CalcUsedRange();
+    for (int r = used.Top; r <= used.Bottom; ++r)
+        for (int c = used.Left; c <= used.Right; ++c) out.push_back(Text(Value(wb, 0, r, c)));
+    return out;
+}
+
+// The processor time a call takes, in clock ticks.
+template <class F>
+std::clock_t CpuOf(F&& f) {
+    const std::clock_t start = std::clock();
+    f();
+    return std::clock() - start;
+}
+
+TXlsxFault FaultOf(const std::string& zip) {
+    try {
+        TWorkbook wb;
+        Load(zip, wb);
+    } catch (const EXlsxError& e) {
+        return e.Fault();
+    }
+    ADD_FAILURE() << "read";
+    return TXlsxFault::Damaged;
+}
+
+// An ordinary sheet of numbers whose workbook packs to at least packed bytes.
+std::string OrdinaryOfPackedSize(std::size_t packed) {
+    auto of = [](int rows) {
+        std::string xml = "<sheetData>";
+        unsigned seed = 12345;
+        for (int r = 1; r <= rows; ++r) {
+            xml += "<row r=\"" + std::to_string(r) + "\">";
+            for (int c = 0; c < 6; ++c) {
+                seed = seed * 1103515245u + 12345u;
+                xml += "<c><v>" + std::to_string(seed % 100000) + "</v></c>";
+            }
+            xml += "</row>";
+        }
+        return XlsxOf({xml + "</sheetData>"}).Bytes();
+    };
+    int rows = 1000;
+    std::string zip = of(rows);
+    while (zip.size() < packed) {
+        rows = int(double(rows) * double(packed) / double(zip.size()) * 1.05) + 1;
+        zip = of(rows);
+    }
+    return zip;
+}
+
+// The hostile zip is refused as too large for at most factor times the processor time an
+// ordinary workbook of its packed size takes to read (and a hundredth of a second, for the
+// clock's grain).
+void ExpectRefusedAsTooLargeAtTheCostOfItsSize(const std::string& hostile, int factor) {
+    const std::string ordinary = OrdinaryOfPackedSize(hostile.size());
+    TXlsxFault fault = TXlsxFault::Damaged;
+    const std::clock_t refused = CpuOf([&] { fault = FaultOf(hostile); });
+    EXPECT_EQ(int(fault), int(TXlsxFault::TooLarge));
+    const std::clock_t read = CpuOf([&] {
+        TWorkbook wb;
+        Load(ordinary, wb);
+    });
+    EXPECT_LE(refused, read * factor + CLOCKS_PER_SEC / 100) << "refused in " << refused << ", ordinary read in " << read;
+}
+
+}  // namespace
+
+// Archives of the 64-bit kind, as writers of large files leave them (zip64 fields in the
+// central directory, then a zip64 end record too), read the cells of the plain one.
+TEST(XlsxReader, Zip64ArchivesReadAsThePlainOne) {
+    TWorkbook plain;
+    Load(FileBytes(Fixture("zip64_plain.xlsx")), plain);
+    const std::vector<std::string> cells = Cells(plain);
+    ASSERT_EQ(cells.size(), 12u);
+    EXPECT_EQ(cells[4], "n:1.000000");
+    EXPECT_EQ(cells[5], "김가람");
+    for (const char* name : {"zip64_entries.xlsx", "zip64_end.xlsx"}) {
+        SCOPED_TRACE(name);
+        TWorkbook wb;
+        try {
+            Load(FileBytes(Fixture(name)), wb);
+        } catch (const EXlsxError& e) {
+            ADD_FAILURE() << e.Message();
+            continue;
+        }
+        EXPECT_EQ(Cells(wb), cells);
+    }
+}
+
+// Each entry is tied to the bytes it takes: a stream that ends before its stated packed size,
+// and entries that share bytes (one sheet named by forty entries), are damaged.
+TEST(XlsxReader, EntriesAreTiedToTheBytesTheyTake) {
+    TZipEntry filled{"xl/worksheets/sheet1.xml",
+                     "<?xml version=\"1.0\"?><worksheet><sheetData><row><c><v>42</v></c></row></sheetData></worksheet>"};
+    filled.Filler = std::string(64, 'x');
+    EXPECT_EQ(int(FaultOf(XlsxOf({"<sheetData/>"}).Replace(filled).Bytes())), int(TXlsxFault::Damaged));
+
+    // Forty sheets, every one of their directory entries pointing at the first sheet's bytes.
+    const std::vector<std::string> sheets(40, "<sheetData><row><c><v>7</v></c></row></sheetData>");
+    std::string zip = XlsxOf(sheets).Bytes();
+    auto load32 = [&](std::size_t at) {
+        return unsigned(Byte(zip[at])) | unsigned(Byte(zip[at + 1])) << 8 | unsigned(Byte(zip[at + 2])) << 16 |
+               unsigned(Byte(zip[at + 3])) << 24;
+    };
+    const std::size_t end = zip.rfind("PK\x05\x06");
+    std::size_t at = load32(end + 16);
+    std::size_t first = std::string::npos;
+    while (at < end) {
+        const std::size_t nameLen = Byte(zip[at + 28]) | Byte(zip[at + 29]) << 8;
+        const std::string name = zip.substr(at + 46, nameLen);
+        if (name.rfind("xl/worksheets/sheet", 0) == 0) {
+            if (first == std::string::npos) first = at;
+            else zip.replace(at + 16, 12, zip, first + 16, 12), zip.replace(at + 42, 4, zip, first + 42, 4);
+        }
+        at += 46 + nameLen + (Byte(zip[at + 30]) | Byte(zip[at + 31]) << 8) + (Byte(zip[at + 32]) | Byte(zip[at + 33]) << 8);
+    }
+    EXPECT_EQ(int(FaultOf(zip)), int(TXlsxFault::Damaged));
+}
+
+// A sheet that inflates far beyond its stream's bytes, hidden behind filler that its stated
+// packed size counts, is refused as too large at the cost of a file of the same size.
+TEST(XlsxReader, AHiddenBombCostsNoMoreThanAnOrdinaryFileOfItsSize) {
+    TZipEntry bomb{"xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + std::string(96 << 20, ' ') + "</sheetData></worksheet>"};
+    const std::size_t stream = TZipBuilder::RawDeflate(bomb.Data).size();
+    // Stated ratio some 200:1, under the bound: the filler makes up the rest.
+    bomb.Filler = std::string((96 << 20) / 200 - stream, 'f');
+    const std::string hostile = XlsxOf({"<sheetData/>"}).Replace(bomb).Bytes();
+    bomb = {};
+    ExpectRefusedAsTooLargeAtTheCostOfItsSize(hostile, 2);
+}
+
+// A shared string table beyond what the sheets could use is refused by its declared count, or
+// as soon as it passes that, before it is built; one the sheets use reads.
+TEST(XlsxReader, SharedStringsAreJudgedBeforeTheyAreBuilt) {
+    const std::string oneCell = "<sheetData><row><c t=\"s\"><v>0</v></c></row></sheetData>";
+    TZipBuilder declared = XlsxOf({oneCell}, "<si><t>a</t></si>");
+    declared.Replace({"xl/sharedStrings.xml", "<sst uniqueCount=\"10000000\"><si><t>a</t></si></sst>"});
+    EXPECT_EQ(int(FaultOf(declared.Bytes())), int(TXlsxFault::TooLarge));
+
+    std::string many;
+    for (int i = 0; i < 300000; ++i) many += "<si><t>" + std::to_string(i * 7919LL) + "</t></si>";
+    const std::string hostile = XlsxOf({oneCell}, many).Bytes();
+    many.clear();
+    ExpectRefusedAsTooLargeAtTheCostOfItsSize(hostile, 1);
+
+    std::string shared, cells = "<sheetData>";
+    for (int i = 0; i < 70000; i += 2) {
+        shared += "<si><t>s" + std::to_string(i) + "</t></si><si><t>s" + std::to_string(i + 1) + "</t></si>";
+        cells += "<row><c t=\"s\"><v>" + std::to_string(i) + "</v></c><c t=\"s\"><v>" + std::to_string(i + 1) +
+                 "</v></c></row>";
+    }
+    TWorkbook wb;
+    Load(XlsxOf({cells + "</sheetData>"}, shared).Bytes(), wb);
+    EXPECT_EQ(Text(Value(wb, 0, 34999, 1)), "s69999");
+}
+
+// The judgement and the reading in one pass: the records read once load as often as asked,
+// the file itself no longer needed; offered, they are what LoadXlsxFile loads of that file
+// while it is unchanged, and the file is read again once it changes or the offer ends.
+TEST(XlsxReader, AWorkbookReadOnceLoadsWithoutReadingAgain) {
+    zvtest::TTempDir dir;
+    const std::string file = dir.File("book.xlsx");
+    auto write = [&](const char* value) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            << XlsxOf({std::string("<sheetData><row><c><v>") + value + "</v></c></row></sheetData>"}).Bytes();
+    };
+    auto loaded = [&] {
+        TWorkbook wb;
+        LoadXlsxFile(file, wb);
+        return Text(Value(wb, 0, 0, 0));
+    };
+    write("5");
+    {
+        const TXlsxWorkbook read(file);
+        struct stat before {};
+        ASSERT_EQ(::stat(file.c_str(), &before), 0);
+        {
+            const TXlsxOffered offer(read);
+            // Other bytes of the same size and time: what is loaded is the reading.
+            write("6");
+            const timespec times[2] = {before.st_atim, before.st_mtim};
+            ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+            EXPECT_EQ(loaded(), "n:5.000000");
+            // A file that changed is read anew.
+            write("77");
+            EXPECT_EQ(loaded(), "n:77.000000");
+            write("6");
+            ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+            EXPECT_EQ(loaded(), "n:5.000000");
+        }
+        EXPECT_EQ(loaded(), "n:6.000000");
+        std::remove(file.c_str());
+        for (int i = 0; i < 2; ++i) {
+            TWorkbook wb;
+            read.LoadInto(wb);
+            EXPECT_EQ(Text(Value(wb, 0, 0, 0)), "n:5.000000");
+        }
+    }
+}
+
+// Dates and times of cells typed "d": a time past a day is a length of time (no overflow),
+// what is no date or time is refused.
+TEST(XlsxReader, DateCellsReadWithoutOverflow) {
+    const struct {
+        const char* Text;
+        const char* Read;  // nullptr: refused as damaged
+    } cases[] = {
+        {"2024-03-02", "n:45353.000000"},
+        {"2024-03-02T12:00:00", "n:45353.500000"},
+        {"2024-03-02T12:00:00Z", "n:45353.500000"},
+        {"T06:00:00", "n:0.250000"},
+        {"36:00:00", "n:1.500000"},
+        {"T999999:00:00", "n:41666.625000"},
+        {"T99999999999:00:00", nullptr},
+        {"2024-03-02T25:00:00", nullptr},
+        {"10:61:00", nullptr},
+        {"2024-13-01", nullptr},
+        {"soon", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        const std::string zip =
+            XlsxOf({std::string("<sheetData><row><c t=\"d\"><v>") + c.Text + "</v></c></row></sheetData>"}).Bytes();
+        try {
+            TWorkbook wb;
+            Load(zip, wb);
+            if (!c.Read) ADD_FAILURE() << "read";
+            else EXPECT_EQ(Text(Value(wb, 0, 0, 0)), c.Read);
+        } catch (const EXlsxError& e) {
+            EXPECT_EQ(c.Read, nullptr) << e.Message();
+            EXPECT_EQ(int(e.Fault()), int(TXlsxFault::Damaged));
+        }
+    }
+}
+
+// Error values newer programs write that BIFF8 has no code for keep their text; those it has
+// stay errors.
+TEST(XlsxReader, NewerErrorValuesKeepTheirText) {
+    const std::string sheet =
+        "<sheetData><row><c t=\"e\"><v>#SPILL!</v></c><c t=\"e\"><v>#CALC!</v></c><c t=\"e\"><v>#GETTING_DATA</v></c>"
+        "<c t=\"e\"><v>#N/A</v></c><c t=\"e\"><v>#REF!</v></c></row></sheetData>";
+    TWorkbook wb;
+    Load(XlsxOf({sheet}).Bytes(), wb);
+    const char* expected[] = {"#SPILL!", "#CALC!", "#GETTING_DATA", "#N/A", "#REF!"};
+    for (int c = 0; c < 5; ++c) EXPECT_EQ(Text(Value(wb, 0, 0, c)), expected[c]) << c;
+}
+
+namespace {
+
+// The grid import's texts of the workbook's first row, as the imports read them.
+std::vector<std::string> GridRow(const std::string& zip, int cols) {
+    zvtest::TTempDir dir;
+    const std::string file = dir.File("book.xlsx");
+    std::ofstream(file, std::ios::binary) << zip;
+    ZIzeDavudaVeda grid(nullptr);
+    TDarAvodExcelIO io(nullptr);
+    io.SezIzeDavudaVeda(&grid);
+    io.SetGridStartRow(0);
+    io.SetGridStartCol(0);
+    io.Options()->ImportFormulas = false;
+    io.XLSImport(file);
+    std::vector<std::string> out;
+    for (int c = 0; c < cols; ++c) out.push_back(cp949::FromWide(cp949::ToWide(grid.GetCellEx(c, 0))));
+    return out;
+}
+
+}  // namespace
+
+// What the grid shows of a cell is what it shows of the .xls twin: dates in the Korean
+// built-in formats as dates, and a date whose cell format comes after thousands of others
+// still as a date.
+TEST(XlsxReader, TheGridShowsCellsAsOfTheXlsTwin) {
+    std::string xfs = "<xf numFmtId=\"0\"/><xf numFmtId=\"31\"/><xf numFmtId=\"34\"/><xf numFmtId=\"32\"/>";
+    for (int i = 4; i < 4500; ++i) xfs += "<xf numFmtId=\"" + std::to_string(i % 2 ? 2 : 0) + "\"/>";
+    xfs += "<xf numFmtId=\"14\"/>";
+    const std::string styles = "<cellXfs count=\"4501\">" + xfs + "</cellXfs>";
+    const std::string sheet =
+        "<sheetData><row r=\"1\"><c><v>1</v></c><c><v>0</v></c>"
+        "<c s=\"1\"><v>45353</v></c><c s=\"2\"><v>45353</v></c><c s=\"3\"><v>0.5</v></c>"
+        "<c s=\"4500\"><v>45353</v></c><c s=\"4499\"><v>2.5</v></c></row></sheetData>";
+    const std::vector<std::string> row = GridRow(XlsxOf({sheet}, {}, styles).Bytes(), 7);
+    EXPECT_EQ(row[0], "1");
+    EXPECT_EQ(row[1], "0");
+    EXPECT_EQ(row[2], "2024년 03월 02일");
+    EXPECT_EQ(row[3], "2024-03-02");
+    EXPECT_EQ(row[4], "12시 00분");
+    // The grid's own text of a date, as it shows one of an .xls.
+    EXPECT_NE(row[5], "45353");
+    EXPECT_NE(row[5].find("2024"), std::string::npos) << row[5];
+    EXPECT_EQ(row[6], "2.50");
+}
+
+// A part a writer saved in UTF-16 (either byte order, with its mark) reads as in UTF-8, a
+// large one as a small one.
+TEST(XlsxReader, PartsInUtf16ReadAsInUtf8) {
+    std::string rows;
+    for (int r = 2; r <= 30000; ++r) rows += "<row r=\"" + std::to_string(r) + "\"><c><v>" + std::to_string(r) + "</v></c></row>";
+    const std::string xml = U8(u8"<?xml version=\"1.0\" encoding=\"UTF-16\"?><worksheet><sheetData><row>"
+                               u8"<c t=\"inlineStr\"><is><t>성적 \U0001F600</t></is></c><c><v>7</v></c></row>") +
+                            rows + "</sheetData></worksheet>";
+    const WideString wide = UTF8Decode(xml);
+    for (bool little : {true, false}) {
+        SCOPED_TRACE(little ? "little endian" : "big endian");
+        std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+        for (char16_t c : wide) {
+            const char lo = char(c & 0xFF), hi = char(c >> 8);
+            bytes += little ? std::string{lo, hi} : std::string{hi, lo};
+        }
+        TWorkbook wb;
+        Load(XlsxOf({"<sheetData/>"}).Replace({"xl/worksheets/sheet1.xml", bytes}).Bytes(), wb);
+        EXPECT_EQ(Value(wb, 0, 0, 0), TBiffVariant(UTF8Decode(U8(u8"성적 \U0001F600"))));
+        EXPECT_EQ(Text(Value(wb, 0, 0, 1)), "n:7.000000");
+        EXPECT_EQ(Text(Value(wb, 0, 29999, 0)), "n:30000.000000");
+    }
+}
+
+// A cell's value reads the same however its XML spells it: references, a section of raw
+// text, a comment inside, line ends of two characters, single quotes.
+TEST(XlsxReader, ValuesReadTheSameHoweverTheirMarkupSpellsThem) {
+    const struct {
+        const char* Cell;
+        const char* Read;
+    } cases[] = {
+        {"<c><v>10</v></c>", "n:10.000000"},
+        {"<c><v>1&#48;</v></c>", "n:10.000000"},
+        {"<c><v>&#x31;0</v></c>", "n:10.000000"},
+        {"<c><v><![CDATA[10]]></v></c>", "n:10.000000"},
+        {"<c><v>1<!-- a note -->0</v></c>", "n:10.000000"},
+        {"<c><v> 10 </v></c>", "n:10.000000"},
+        {"<c r='A1' t='n'><v>10</v></c>", "n:10.000000"},
+        {"<c t=\"inlineStr\"><is><t>a&amp;b&lt;c&gt;&quot;&apos;</t></is></c>", "a&b<c>\"'"},
+        {"<c t=\"inlineStr\"><is><t>a\r\nb\rc</t></is></c>", "a\nb\nc"},
+        {"<c t=\"str\"><f>A2</f><v>x&#13;y</v></c>", "x\ry"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Cell);
+        TWorkbook wb;
+        Load(XlsxOf({std::string("<sheetData><row>") + c.Cell + "</row></sheetData>"}).Bytes(), wb);
+        EXPECT_EQ(Text(Value(wb, 0, 0, 0)), c.Read);
+    }
+}

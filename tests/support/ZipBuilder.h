@@ -16,6 +16,8 @@ struct TZipEntry {
     // When set: the size the directory claims instead of the true one.
     long long ClaimedSize = -1;
     bool BadCrc = false;
+    // Bytes after the packed data that the stated packed size counts as its own.
+    std::string Filler;
 };
 
 class TZipBuilder {
@@ -43,6 +45,7 @@ public:
         for (const TZipEntry& e : entries_) {
             std::string packed = e.Data;
             if (e.Deflate) packed = RawDeflate(e.Data);
+            packed += e.Filler;
             unsigned crc = unsigned(crc32(0, reinterpret_cast<const Bytef*>(e.Data.data()), uInt(e.Data.size())));
             if (e.BadCrc) crc ^= 1;
             const unsigned short method = e.Method ? e.Method : e.Deflate ? 8 : 0;
