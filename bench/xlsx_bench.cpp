@@ -1,8 +1,7 @@
 // Reading a workbook of the newer kind (.xlsx) into the import staging: the engine's own
 // reader against the converter it replaces (LibreOffice headless, a new profile each time, as
 // every import started it), on a 40-pupil sheet and on 65,536 rows. Run as
-// "xlsx_bench --staging FILE", "xlsx_bench --staging-once FILE" (the file read once and
-// offered to the staging's judgement and reading) or "xlsx_bench --grid FILE" it reads one
+// "xlsx_bench --staging FILE" (the imports' entry) or "xlsx_bench --grid FILE" it reads one
 // file once and ends, for whole-process timings (bench/xlsx_first_open.sh).
 #include <benchmark/benchmark.h>
 
@@ -61,7 +60,7 @@ void BM_EngineReadsXlsx(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineReadsXlsx)->Args({40, 12})->Args({65536, 6})->Unit(benchmark::kMillisecond);
 
-// The imports' whole road: the zip judged (is it for the converter?), then read into the
+// The imports' whole road: the zip read once (or left to the converter), into the
 // staging grid and cut into lines.
 void BM_StagingReadsXlsx(benchmark::State& state) {
     const std::string file = File(int(state.range(0)), int(state.range(1)));
@@ -109,15 +108,9 @@ BENCHMARK(BM_ReaderReadsXlsx)->Args({40, 12})->Args({65536, 6})->Unit(benchmark:
 
 int main(int argc, char** argv) {
     const std::string_view mode = argc == 3 ? argv[1] : "";
-    if (mode == "--staging" || mode == "--staging-once" || mode == "--grid") {
+    if (mode == "--staging" || mode == "--grid") {
         try {
             ZIzeDavudaVeda grid(nullptr);
-            std::unique_ptr<TXlsxWorkbook> reading;
-            std::unique_ptr<TXlsxOffered> offer;
-            if (mode == "--staging-once" && IsZipFile(argv[2])) {
-                reading = std::make_unique<TXlsxWorkbook>(argv[2]);
-                offer = std::make_unique<TXlsxOffered>(*reading);
-            }
             if (mode == "--grid") {
                 ReadWorkbookIntoGrid(&grid, argv[2]);
                 std::printf("rows %d\n", grid.GetRowCountEx());

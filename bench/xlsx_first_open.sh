@@ -1,10 +1,9 @@
 #!/bin/sh
 # The first read of an .xlsx in a fresh process, measured as whole processes: at 40 pupils x
 # 12 classes and at 65,536 rows x 6, the .xlsx as LibreOffice saves it and as openpyxl saves
-# it, read by the engine through the imports' entry (xlsx_bench --staging: judged, read into
+# it, read by the engine through the imports' entry (xlsx_bench --staging: read once into
 # the staging grid, cut into lines) and straight into the grid (--grid), against its .xls
-# twin (LibreOffice saved both from one csv) read the same ways (and through the imports'
-# entry with the file read once and offered: --staging-once), against openpyxl's read-only
+# twin (LibreOffice saved both from one csv) read the same ways, against openpyxl's read-only
 # reading of the same .xlsx, and against the converter it replaces (LibreOffice headless with
 # a new profile, as every import started it). Each line: median wall time and mean processor
 # time (user + system) from hyperfine, peak memory from /usr/bin/time -v.
@@ -66,7 +65,6 @@ for base in pupils40x12 rows65536x6; do
   line "xls twin, imports' entry" "$bench" --staging "$base.xls"
   line "xlsx (LibreOffice), imports' entry" "$bench" --staging "$base.xlsx"
   line "xlsx (openpyxl), imports' entry" "$bench" --staging "${base}_openpyxl.xlsx"
-  line "xlsx (LibreOffice), entry, read once" "$bench" --staging-once "$base.xlsx"
   line "xls twin, grid" "$bench" --grid "$base.xls"
   line "xlsx (LibreOffice), grid" "$bench" --grid "$base.xlsx"
   line "xlsx (openpyxl), grid" "$bench" --grid "${base}_openpyxl.xlsx"

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <cstdio>
 #include <map>
-#include <mutex>
 #include <string_view>
 
 #include <sys/stat.h>
@@ -1228,12 +1227,16 @@ void TXlsxReader::Read(TRecordsOut& g, TRecordsOut& sheets) {
     // The built-in formats the cells use that the engine has no text for, as an .xls of
     // the workbook names them.
     std::map<Word, WideString> formats = formats_;
-    for (Word id : xfFormats_)
+    for (Word id : xfFormats_) {
+        // General, named: a Boolean then shows as a spreadsheet program shows it (TRUE), as
+        // in an .xls that names it; the engine's own format 0 is the plain text.
+        if (id == 0 && !formats.count(id)) formats[id] = u"General";
         if (const wchar_t* code = LocaleFormat(id); code && !formats.count(id)) {
             WideString w;
             for (const wchar_t* c = code; *c; ++c) w += char16_t(*c);
             formats[id] = w;
         }
+    }
     for (const auto& [id, code] : formats) {
         std::vector<Byte> f;
         Put16(f, id);
@@ -1322,49 +1325,13 @@ std::string ReadFileBytes(const AnsiString& fileName) {
 
 }  // namespace
 
-// Which file a reading was read from, as it was then: the same file by whatever name.
-struct TFileIdentity {
-    unsigned long long Device = 0, Node = 0;
-    long long Size = -1, Seconds = 0, Nanoseconds = 0;
-    static TFileIdentity Of(const AnsiString& fileName) {
-        TFileIdentity id;
-        struct stat st {};
-        if (::stat(ResolvePath(fileName).c_str(), &st) == 0) {
-            id.Device = st.st_dev;
-            id.Node = st.st_ino;
-            id.Size = st.st_size;
-            id.Seconds = st.st_mtim.tv_sec;
-            id.Nanoseconds = st.st_mtim.tv_nsec;
-        }
-        return id;
-    }
-    bool operator==(const TFileIdentity&) const = default;
-};
-
 struct TXlsxWorkbook::TRecords {
     TRecordsOut Globals, Sheets;
-    TFileIdentity File;
 };
 
-namespace {
-std::mutex offeredLock;
-std::vector<const TXlsxWorkbook*> offered;
-}  // namespace
-
 TXlsxWorkbook::TXlsxWorkbook(const AnsiString& fileName) : records_(std::make_unique<TRecords>()) {
-    records_->File = TFileIdentity::Of(fileName);
     const std::string bytes = ReadFileBytes(fileName);
     ReadRecords(bytes, records_->Globals, records_->Sheets);
-}
-
-TXlsxOffered::TXlsxOffered(const TXlsxWorkbook& reading) : reading_(reading) {
-    const std::lock_guard<std::mutex> hold(offeredLock);
-    offered.push_back(&reading_);
-}
-
-TXlsxOffered::~TXlsxOffered() {
-    const std::lock_guard<std::mutex> hold(offeredLock);
-    offered.erase(std::find(offered.begin(), offered.end(), &reading_));
 }
 
 TXlsxWorkbook::~TXlsxWorkbook() = default;
@@ -1399,14 +1366,6 @@ void XlsxToBiff8(const std::string& zipBytes, TStream* out) {
 }
 
 void LoadXlsxFile(const AnsiString& fileName, TWorkbook& wb) {
-    {
-        const std::lock_guard<std::mutex> hold(offeredLock);
-        if (!offered.empty()) {
-            const TFileIdentity file = TFileIdentity::Of(fileName);
-            for (const TXlsxWorkbook* reading : offered)
-                if (file.Size >= 0 && reading->records_->File == file) return reading->LoadInto(wb);
-        }
-    }
     TXlsxWorkbook(fileName).LoadInto(wb);
 }
 

@@ -56,24 +56,8 @@ public:
     void LoadInto(TWorkbook& wb) const;
 
 private:
-    friend void LoadXlsxFile(const AnsiString& fileName, TWorkbook& wb);
     struct TRecords;
     std::unique_ptr<TRecords> records_;
-};
-
-// While it lives, LoadXlsxFile of the reading's file (and so every reader that opens it by
-// name: the grid import, the workbook file object) loads the reading instead of reading the
-// file again, as long as the file is unchanged (its size and modification time). The
-// reading must outlive it.
-class TXlsxOffered {
-public:
-    explicit TXlsxOffered(const TXlsxWorkbook& reading);
-    ~TXlsxOffered();
-    TXlsxOffered(const TXlsxOffered&) = delete;
-    TXlsxOffered& operator=(const TXlsxOffered&) = delete;
-
-private:
-    const TXlsxWorkbook& reading_;
 };
 
 // Loads the zip file's workbook into wb; what the engine refuses of it is EXlsxError too.

@@ -483,46 +483,18 @@ TEST(XlsxReader, SharedStringsAreJudgedBeforeTheyAreBuilt) {
 }
 
 // The judgement and the reading in one pass: the records read once load as often as asked,
-// the file itself no longer needed; offered, they are what LoadXlsxFile loads of that file
-// while it is unchanged, and the file is read again once it changes or the offer ends.
+// the file itself no longer needed.
 TEST(XlsxReader, AWorkbookReadOnceLoadsWithoutReadingAgain) {
     zvtest::TTempDir dir;
     const std::string file = dir.File("book.xlsx");
-    auto write = [&](const char* value) {
-        std::ofstream(file, std::ios::binary | std::ios::trunc)
-            << XlsxOf({std::string("<sheetData><row><c><v>") + value + "</v></c></row></sheetData>"}).Bytes();
-    };
-    auto loaded = [&] {
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        << XlsxOf({"<sheetData><row><c><v>5</v></c></row></sheetData>"}).Bytes();
+    const TXlsxWorkbook read(file);
+    std::remove(file.c_str());
+    for (int i = 0; i < 2; ++i) {
         TWorkbook wb;
-        LoadXlsxFile(file, wb);
-        return Text(Value(wb, 0, 0, 0));
-    };
-    write("5");
-    {
-        const TXlsxWorkbook read(file);
-        struct stat before {};
-        ASSERT_EQ(::stat(file.c_str(), &before), 0);
-        {
-            const TXlsxOffered offer(read);
-            // Other bytes of the same size and time: what is loaded is the reading.
-            write("6");
-            const timespec times[2] = {before.st_atim, before.st_mtim};
-            ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
-            EXPECT_EQ(loaded(), "n:5.000000");
-            // A file that changed is read anew.
-            write("77");
-            EXPECT_EQ(loaded(), "n:77.000000");
-            write("6");
-            ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
-            EXPECT_EQ(loaded(), "n:5.000000");
-        }
-        EXPECT_EQ(loaded(), "n:6.000000");
-        std::remove(file.c_str());
-        for (int i = 0; i < 2; ++i) {
-            TWorkbook wb;
-            read.LoadInto(wb);
-            EXPECT_EQ(Text(Value(wb, 0, 0, 0)), "n:5.000000");
-        }
+        read.LoadInto(wb);
+        EXPECT_EQ(Text(Value(wb, 0, 0, 0)), "n:5.000000");
     }
 }
 

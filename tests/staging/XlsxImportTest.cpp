@@ -90,14 +90,26 @@ TEST_F(XlsxImport, EveryXlsxGivesTheLinesOfItsXlsTwin) {
         {Data + "register_lo.xlsx", Data + "register_xlwt.xls", RegisterDateFormat},
         {Data + "semester3_lo.xlsx", NatImport + "semester3_xlwt.xls", {}},
     };
+    // An .xls that names no General format (gnumeric's) shows a Boolean as the engine's plain
+    // text; an .xlsx's format 0 is General by the format's own definition, shown as
+    // spreadsheet programs show it.
+    auto spreadsheetWords = [](AnsiString text) {
+        for (const auto& [plain, shown] : {std::pair{"True", "TRUE"}, std::pair{"False", "FALSE"}})
+            for (std::size_t at; (at = text.find(plain)) != AnsiString::npos;) text.replace(at, 4 + (plain[0] == 'F'), shown);
+        return text;
+    };
     TNoConverter runs;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Xlsx);
         const AnsiString xlsx = Copy(c.Xlsx, "성적.xlsx");
-        const Rows expected = Read(NativeToAnsiPath(c.Xls), c.Dates);
+        Rows expected = Read(NativeToAnsiPath(c.Xls), c.Dates);
         ASSERT_GT(expected.size(), 3u);
+        for (auto& row : expected)
+            for (auto& cell : row) cell = spreadsheetWords(cell);
+        std::vector<AnsiString> lines = SheetTextLines(NativeToAnsiPath(c.Xls));
+        for (auto& line : lines) line = spreadsheetWords(line);
         EXPECT_EQ(Read(xlsx, c.Dates), expected);
-        EXPECT_EQ(SheetTextLines(xlsx), SheetTextLines(NativeToAnsiPath(c.Xls)));
+        EXPECT_EQ(SheetTextLines(xlsx), lines);
         // Named .xls, as a teacher renames it, it reads the same.
         EXPECT_EQ(Read(Copy(c.Xlsx, "성적.xls"), c.Dates), expected);
     }
@@ -118,6 +130,7 @@ TEST_F(XlsxImport, TextResultsOfFormulasArriveAsTheirTexts) {
         EXPECT_EQ(rows[4][1], "95.5");
         EXPECT_EQ(rows[4][3], "병결");
         EXPECT_EQ(rows[5][2], "#DIV/0!");
+        EXPECT_EQ(rows[5][3], "TRUE");
         EXPECT_EQ(rows[7][1], "81");
     }
 }
