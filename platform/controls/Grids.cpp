@@ -572,7 +572,7 @@ void TCustomGrid::ShowEditor() {
         inplaceStart_ = inplaceEdit_->Text();
     }
     InvalidateEditor();
-    if (Focused()) inplaceEdit_->SetFocus();
+    if (HoldsWindowFocus(this)) inplaceEdit_->SetFocus();
 }
 
 void TCustomGrid::ShowEditorChar(char Ch) { ShowEditorText(AnsiString(1, Ch)); }
@@ -603,6 +603,10 @@ void TCustomGrid::HideEdit() {
     if (!inplaceEdit_) return;
     UpdateText();
     inplacePos_ = {-1, -1};
+    // Hidden while its window is inactive (another program's window or a box has the
+    // activation), the editor would pass the focus the window gives back on to the next
+    // control in tab order: the grid takes it first.
+    if (HandleAllocated() && !inplaceEdit_->Focused() && HoldsWindowFocus(inplaceEdit_)) SetFocus();
     inplaceEdit_->SetVisible(false);
     if (HandleAllocated() && inplaceEdit_->Focused()) SetFocus();
     InvalidateGrid();

@@ -33,6 +33,14 @@ void TInplaceEdit::Move(const TRect& Loc) {
     SetVisible(true);
 }
 
+bool HoldsWindowFocus(const TWinControl* c) {
+    QWidget* w = c ? c->Widget() : nullptr;
+    if (!w) return false;
+    if (w->hasFocus()) return true;
+    const QWidget* top = w->window();
+    return top != w && !top->isActiveWindow() && top->focusWidget() == w;
+}
+
 void TInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
     if (grid_ && (Key == VK_DELETE || Key == VK_BACK) && !grid_->CanEditModify()) {
         Key = 0;

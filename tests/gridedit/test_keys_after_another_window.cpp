@@ -1,0 +1,162 @@
+// The keyboard comes back to the grid: after another window had the activation (another
+// program's, or another window of the program) and after a box the cell's judgement showed.
+// The keys typed next reach the current cell, never a button beside the grid.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "EditFixture.h"
+#include "ShownGridKeys.h"
+#include "platform/controls/ExtCtrls.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/testing/QtDriver.h"
+
+namespace {
+
+class KeysAfterAnotherWindow : public EditGrid {
+protected:
+    // The grid on a shown form with a button beside it, cell (1,1) holding 70.
+    void Start() {
+        ShowOnForm();
+        button = new TButton(form.get());
+        button->SetParent(form.get());
+        button->SetBounds(410, 10, 80, 24);
+        button->OnClick = [this](TObject*) { ++presses; };
+        g->SetCellEx(1, 1, "70");
+        g->SetFocus();
+        qtdrv::ProcessEvents();
+    }
+    void TearDown() override {
+        if (g) g->OnCellValidate = nullptr;
+        second.reset();
+        EditGrid::TearDown();
+        qtdrv::ProcessEvents();
+    }
+    void ClickCell(int c, int r) {
+        const TRect rc = g->CellRect(c, r);
+        qtdrv::Click(g, (rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2);
+        qtdrv::ProcessEvents();
+    }
+    // The grid or its editor has the keyboard.
+    bool GridHasTheKeys() {
+        TWinControl* f = FindControl(GetFocus());
+        return f && (f == g || f == Inplace());
+    }
+    static void Down() {
+        qtdrv::SendKeyToFocus(qtdrv::Key_Down, "");
+        qtdrv::ProcessEvents();
+    }
+
+    TButton* button = nullptr;
+    int presses = 0;
+    std::unique_ptr<TForm> second;
+    std::vector<std::string> asked;
+};
+
+// Type 8 over 70, let another program's window or another window of the program take the
+// activation, come back: the edit ended judged once (8 is the cell's) and the grid has the
+// keyboard again. 3 and 4 start a new edit over 8, Down or Enter ends it: 34, judged once;
+// the button beside the grid is never pressed.
+TEST_F(KeysAfterAnotherWindow, TheKeysTypedAfterTheActivationCameBackReachTheCell) {
+    enum class Away { OtherProgram, OtherWindow };
+    for (Away away : {Away::OtherProgram, Away::OtherWindow})
+        for (bool down : {true, false}) {
+            SCOPED_TRACE(std::string(away == Away::OtherProgram ? "another program" : "another window") +
+                         (down ? ", Down" : ", Enter"));
+            TearDown();
+            asked.clear();
+            presses = 0;
+            EditGrid::SetUp();
+            Start();
+            g->OnCellValidate = [this](TObject*, int c, int r, AnsiString& Value, bool& Valid) {
+                asked.push_back(Value + "@" + std::to_string(c) + "," + std::to_string(r));
+                Valid = true;
+            };
+            ClickCell(1, 1);
+            shownkeys::Keys("8");
+            ASSERT_TRUE(InplaceShown());
+            if (away == Away::OtherProgram) {
+                qtdrv::ApplicationActivation(form.get(), false);
+            } else {
+                second = std::make_unique<TForm>(nullptr);
+                second->SetBounds(520, 0, 200, 100);
+                auto* edit = new TEdit(second.get());
+                edit->SetParent(second.get());
+                edit->SetBounds(10, 10, 80, 24);
+                second->Show();
+                edit->SetFocus();
+            }
+            qtdrv::ProcessEvents();
+            EXPECT_EQ(g->GetCellEx(1, 1), "8");
+            EXPECT_EQ(asked, std::vector<std::string>{"8@1,1"});
+            if (second) second->Hide();
+            qtdrv::ApplicationActivation(form.get(), true);
+            qtdrv::ProcessEvents();
+            EXPECT_TRUE(GridHasTheKeys()) << "the focus came back to the grid";
+            EXPECT_FALSE(InplaceShown()) << "the edit ended as the focus left";
+            shownkeys::Keys("34");
+            ASSERT_TRUE(InplaceShown()) << "the keys reached the cell";
+            EXPECT_EQ(Inplace()->Text(), "34");
+            if (down) Down();
+            else shownkeys::Enter();
+            EXPECT_EQ(g->GetCellEx(1, 1), "34");
+            EXPECT_EQ(asked, (std::vector<std::string>{"8@1,1", "34@1,1"}));
+            EXPECT_EQ(g->Row(), down ? 2 : 1);
+            EXPECT_EQ(presses, 0) << "the button beside the grid";
+            EXPECT_TRUE(GridHasTheKeys());
+        }
+}
+
+// The judgement refuses scores above 100. Type 105 over 70 and Enter: refused, the cell keeps
+// 70 and editing goes on in it, also when the judgement says so in a message box answered
+// with its button: 95 and Enter then give the cell 95, and the button beside the grid is
+// never pressed.
+TEST_F(KeysAfterAnotherWindow, ARefusalToldInABoxLeavesTheEditAsARefusalWithoutOne) {
+    TQtDialogService boxes;
+    for (bool box : {false, true}) {
+        SCOPED_TRACE(box ? "the refusal told in a box" : "no box");
+        TearDown();
+        asked.clear();
+        presses = 0;
+        EditGrid::SetUp();
+        Start();
+        IDialogService* before = SetDialogService(&boxes);
+        std::vector<AnsiString> offered;
+        bool answered = false;
+        TTimer answer(nullptr);
+        answer.SetEnabled(false);
+        answer.SetInterval(10);
+        answer.OnTimer = [&](TObject*) {
+            answer.SetEnabled(false);
+            offered = qtdrv::OpenMessageBoxButtons();
+            answered = qtdrv::AnswerOpenMessageBox("확인");
+            if (!answered && !offered.empty()) qtdrv::AnswerOpenMessageBox(offered.back());
+        };
+        g->OnCellValidate = [&](TObject*, int, int, AnsiString& Value, bool& Valid) {
+            asked.push_back(Value);
+            Valid = StrToIntDef(Value, 0) <= 100;
+            if (!Valid && box) {
+                answer.SetEnabled(true);
+                MessageBox(nullptr, "0부터 100까지 입력하세요", "사용자알림", MB_OK);
+            }
+        };
+        ClickCell(1, 1);
+        shownkeys::Keys("105");
+        shownkeys::Enter();
+        SetDialogService(before);
+        if (box) {
+            EXPECT_EQ(offered, std::vector<AnsiString>{"확인"});
+            EXPECT_TRUE(answered);
+        }
+        EXPECT_EQ(g->GetCellEx(1, 1), "70");
+        ASSERT_TRUE(InplaceShown()) << "editing goes on in the cell";
+        EXPECT_TRUE(Inplace()->Focused()) << "the editor has the keyboard";
+        shownkeys::Keys("95");
+        shownkeys::Enter();
+        EXPECT_EQ(g->GetCellEx(1, 1), "95");
+        EXPECT_EQ(asked, (std::vector<AnsiString>{"105", "95"}));
+        EXPECT_EQ(presses, 0) << "the button beside the grid";
+    }
+}
+
+}  // namespace
