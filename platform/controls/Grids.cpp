@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/controls/ExtCtrls.h"
+#include "platform/rtl/ScopeExit.h"
 
 namespace {
 
@@ -617,8 +618,17 @@ void TCustomGrid::UpdateText() {
     const AnsiString text = inplaceEdit_->Text();
     if (text == inplaceStart_) return;
     // Taken as written only once the cell accepted it: a refused text is offered again.
-    SetEditText(inplacePos_.X, inplacePos_.Y, text);
+    {
+        TFlagScope<bool> updating(textUpdating_, true);
+        SetEditText(inplacePos_.X, inplacePos_.Y, text);
+    }
     inplaceStart_ = text;
+}
+
+void TCustomGrid::EditorFocusLeft(HWND NewFocus) {
+    if (!editorMode_ || textUpdating_ || options_.Contains(goAlwaysShowEditor)) return;
+    if (HandleAllocated() && NewFocus == Handle()) return;
+    HideEditor();
 }
 
 void TCustomGrid::InvalidateEditor() {

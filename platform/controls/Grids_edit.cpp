@@ -91,6 +91,11 @@ void TInplaceEdit::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
     if (SelStart() > end) SetSelStart(end);
 }
 
+void TInplaceEdit::WndProc(TMessage& Message) {
+    TCustomMaskEdit::WndProc(Message);
+    if (Message.Msg == WM_KILLFOCUS && grid_) grid_->EditorFocusLeft(reinterpret_cast<HWND>(Message.WParam));
+}
+
 void TInplaceEdit::DoExit() {
     TCustomMaskEdit::DoExit();
     if (grid_) grid_->UpdateText();

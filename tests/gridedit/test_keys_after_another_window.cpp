@@ -8,6 +8,7 @@
 #include "EditFixture.h"
 #include "ShownGridKeys.h"
 #include "platform/controls/ExtCtrls.h"
+#include "platform/controls/Grids.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/testing/QtDriver.h"
 
@@ -157,6 +158,82 @@ TEST_F(KeysAfterAnotherWindow, ARefusalToldInABoxLeavesTheEditAsARefusalWithoutO
         EXPECT_EQ(asked, (std::vector<AnsiString>{"105", "95"}));
         EXPECT_EQ(presses, 0) << "the button beside the grid";
     }
+}
+
+// One rule for the string grid and the platform's plain grid: the edit ends when the focus
+// leaves its editor for another control or window (8 is the cell's while the focus is away),
+// and a key typed when the grid has the focus again starts a new edit in the current cell:
+// 5 and Down leave 5 there, never 85.
+TEST(KeysAfterTheFocusLeft, BothGridsStartANewEditWithTheKeysTypedAfterTheFocusCameBack) {
+    enum class Away { OtherControl, OtherWindow, OtherProgram };
+    const char* const awayNames[] = {"another control", "another window", "another program"};
+    for (bool plain : {false, true})
+        for (Away away : {Away::OtherControl, Away::OtherWindow, Away::OtherProgram}) {
+            SCOPED_TRACE(std::string(plain ? "the plain grid, " : "the string grid, ") + awayNames[int(away)]);
+            auto form = std::make_unique<TForm>(nullptr);
+            form->SetBounds(0, 0, 500, 300);
+            TCustomGrid* grid = nullptr;
+            ZIzeDavudaVeda* strings = nullptr;
+            TStringGrid* platformGrid = nullptr;
+            if (plain) {
+                grid = platformGrid = new TStringGrid(form.get());
+                platformGrid->SetCells(1, 1, "70");
+            } else {
+                grid = strings = new ZIzeDavudaVeda(form.get());
+                strings->SetCellEx(1, 1, "70");
+            }
+            grid->SetParent(form.get());
+            grid->SetBounds(0, 0, 400, 200);
+            grid->SetOptions(grid->Options() + TGridOptions{goEditing});
+            auto cell = [&] { return plain ? platformGrid->Cells(1, 1) : strings->GetCellEx(1, 1); };
+            auto editorShown = [&] { return grid->InplaceEditor() && grid->InplaceEditor()->Visible(); };
+            auto* other = new TEdit(form.get());
+            other->SetParent(form.get());
+            other->SetBounds(410, 10, 80, 24);
+            auto second = std::make_unique<TForm>(nullptr);
+            second->SetBounds(520, 0, 200, 100);
+            auto* secondEdit = new TEdit(second.get());
+            secondEdit->SetParent(second.get());
+            secondEdit->SetBounds(10, 10, 80, 24);
+            form->Show();
+            grid->SetFocus();
+            qtdrv::ProcessEvents();
+            const TRect rc = grid->CellRect(1, 1);
+            qtdrv::Click(grid, (rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2);
+            qtdrv::ProcessEvents();
+            shownkeys::Keys("8");
+            ASSERT_TRUE(editorShown());
+            switch (away) {
+                case Away::OtherControl: other->SetFocus(); break;
+                case Away::OtherWindow:
+                    second->Show();
+                    secondEdit->SetFocus();
+                    break;
+                case Away::OtherProgram: qtdrv::ApplicationActivation(form.get(), false); break;
+            }
+            qtdrv::ProcessEvents();
+            EXPECT_EQ(cell(), "8") << "the cell has what was typed while the focus is away";
+            EXPECT_FALSE(editorShown()) << "the edit ended";
+            if (away == Away::OtherControl) {
+                grid->SetFocus();
+            } else {
+                second->Hide();
+                qtdrv::ApplicationActivation(form.get(), true);
+            }
+            qtdrv::ProcessEvents();
+            TWinControl* focus = FindControl(GetFocus());
+            EXPECT_TRUE(focus == grid || focus == grid->InplaceEditor()) << "the grid has the keyboard";
+            shownkeys::Keys("5");
+            ASSERT_TRUE(editorShown());
+            EXPECT_EQ(grid->InplaceEditor()->Text(), "5") << "a new edit";
+            qtdrv::SendKeyToFocus(qtdrv::Key_Down, "");
+            qtdrv::ProcessEvents();
+            EXPECT_EQ(cell(), "5");
+            EXPECT_EQ(grid->Row(), 2);
+            second.reset();
+            form.reset();
+            qtdrv::ProcessEvents();
+        }
 }
 
 }  // namespace
