@@ -14,6 +14,18 @@
 
 namespace {
 
+// Another window of the program, shown with the focus on its edit.
+std::unique_ptr<TForm> ShowSecondWindow() {
+    auto second = std::make_unique<TForm>(nullptr);
+    second->SetBounds(520, 0, 200, 100);
+    auto* edit = new TEdit(second.get());
+    edit->SetParent(second.get());
+    edit->SetBounds(10, 10, 80, 24);
+    second->Show();
+    edit->SetFocus();
+    return second;
+}
+
 class KeysAfterAnotherWindow : public EditGrid {
 protected:
     // The grid on a shown form with a button beside it, cell (1,1) holding 70.
@@ -33,21 +45,12 @@ protected:
         EditGrid::TearDown();
         qtdrv::ProcessEvents();
     }
-    void ClickCell(int c, int r) {
-        const TRect rc = g->CellRect(c, r);
-        qtdrv::Click(g, (rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2);
-        qtdrv::ProcessEvents();
-    }
+    void ClickCell(int c, int r) { shownkeys::ClickCell(g, c, r); }
     // The grid or its editor has the keyboard.
     bool GridHasTheKeys() {
         TWinControl* f = FindControl(GetFocus());
         return f && (f == g || f == Inplace());
     }
-    static void Down() {
-        qtdrv::SendKeyToFocus(qtdrv::Key_Down, "");
-        qtdrv::ProcessEvents();
-    }
-
     TButton* button = nullptr;
     int presses = 0;
     std::unique_ptr<TForm> second;
@@ -76,17 +79,8 @@ TEST_F(KeysAfterAnotherWindow, TheKeysTypedAfterTheActivationCameBackReachTheCel
             ClickCell(1, 1);
             shownkeys::Keys("8");
             ASSERT_TRUE(InplaceShown());
-            if (away == Away::OtherProgram) {
-                qtdrv::ApplicationActivation(form.get(), false);
-            } else {
-                second = std::make_unique<TForm>(nullptr);
-                second->SetBounds(520, 0, 200, 100);
-                auto* edit = new TEdit(second.get());
-                edit->SetParent(second.get());
-                edit->SetBounds(10, 10, 80, 24);
-                second->Show();
-                edit->SetFocus();
-            }
+            if (away == Away::OtherProgram) qtdrv::ApplicationActivation(form.get(), false);
+            else second = ShowSecondWindow();
             qtdrv::ProcessEvents();
             EXPECT_EQ(g->GetCellEx(1, 1), "8");
             EXPECT_EQ(asked, std::vector<std::string>{"8@1,1"});
@@ -98,7 +92,7 @@ TEST_F(KeysAfterAnotherWindow, TheKeysTypedAfterTheActivationCameBackReachTheCel
             shownkeys::Keys("34");
             ASSERT_TRUE(InplaceShown()) << "the keys reached the cell";
             EXPECT_EQ(Inplace()->Text(), "34");
-            if (down) Down();
+            if (down) shownkeys::Down();
             else shownkeys::Enter();
             EXPECT_EQ(g->GetCellEx(1, 1), "34");
             EXPECT_EQ(asked, (std::vector<std::string>{"8@1,1", "34@1,1"}));
@@ -190,25 +184,16 @@ TEST(KeysAfterTheFocusLeft, BothGridsStartANewEditWithTheKeysTypedAfterTheFocusC
             auto* other = new TEdit(form.get());
             other->SetParent(form.get());
             other->SetBounds(410, 10, 80, 24);
-            auto second = std::make_unique<TForm>(nullptr);
-            second->SetBounds(520, 0, 200, 100);
-            auto* secondEdit = new TEdit(second.get());
-            secondEdit->SetParent(second.get());
-            secondEdit->SetBounds(10, 10, 80, 24);
+            std::unique_ptr<TForm> second;
             form->Show();
             grid->SetFocus();
             qtdrv::ProcessEvents();
-            const TRect rc = grid->CellRect(1, 1);
-            qtdrv::Click(grid, (rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2);
-            qtdrv::ProcessEvents();
+            shownkeys::ClickCell(grid, 1, 1);
             shownkeys::Keys("8");
             ASSERT_TRUE(editorShown());
             switch (away) {
                 case Away::OtherControl: other->SetFocus(); break;
-                case Away::OtherWindow:
-                    second->Show();
-                    secondEdit->SetFocus();
-                    break;
+                case Away::OtherWindow: second = ShowSecondWindow(); break;
                 case Away::OtherProgram: qtdrv::ApplicationActivation(form.get(), false); break;
             }
             qtdrv::ProcessEvents();
@@ -217,7 +202,7 @@ TEST(KeysAfterTheFocusLeft, BothGridsStartANewEditWithTheKeysTypedAfterTheFocusC
             if (away == Away::OtherControl) {
                 grid->SetFocus();
             } else {
-                second->Hide();
+                if (second) second->Hide();
                 qtdrv::ApplicationActivation(form.get(), true);
             }
             qtdrv::ProcessEvents();
@@ -226,8 +211,7 @@ TEST(KeysAfterTheFocusLeft, BothGridsStartANewEditWithTheKeysTypedAfterTheFocusC
             shownkeys::Keys("5");
             ASSERT_TRUE(editorShown());
             EXPECT_EQ(grid->InplaceEditor()->Text(), "5") << "a new edit";
-            qtdrv::SendKeyToFocus(qtdrv::Key_Down, "");
-            qtdrv::ProcessEvents();
+            shownkeys::Down();
             EXPECT_EQ(cell(), "5");
             EXPECT_EQ(grid->Row(), 2);
             second.reset();
