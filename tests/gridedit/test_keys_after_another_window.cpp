@@ -220,4 +220,48 @@ TEST(KeysAfterTheFocusLeft, BothGridsStartANewEditWithTheKeysTypedAfterTheFocusC
         }
 }
 
+// The plain grid's form answers what a cell takes with a box (a score above 100): the box
+// shows once as Down takes 105, and the editor losing the focus to it is no second taking.
+TEST(KeysAfterTheFocusLeft, ABoxShownAsThePlainGridTakesTheTextShowsOnce) {
+    TQtDialogService boxes;
+    IDialogService* before = SetDialogService(&boxes);
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(0, 0, 500, 300);
+    auto* grid = new TStringGrid(form.get());
+    grid->SetParent(form.get());
+    grid->SetBounds(0, 0, 400, 200);
+    grid->SetOptions(grid->Options() + TGridOptions{goEditing});
+    grid->SetCells(1, 1, "70");
+    std::vector<AnsiString> taken;
+    int shown = 0;
+    // Every box is answered, a second one too.
+    TTimer answer(nullptr);
+    answer.SetInterval(10);
+    answer.OnTimer = [&](TObject*) { qtdrv::AnswerOpenMessageBox("확인"); };
+    grid->OnSetEditText = [&](TObject*, int, int, const AnsiString& Value) {
+        taken.push_back(Value);
+        if (StrToIntDef(Value, 0) > 100) {
+            ++shown;
+            MessageBox(nullptr, "0부터 100까지 입력하세요", "사용자알림", MB_OK);
+        }
+    };
+    form->Show();
+    grid->SetFocus();
+    qtdrv::ProcessEvents();
+    shownkeys::ClickCell(grid, 1, 1);
+    shownkeys::Keys("105");
+    shownkeys::Down();
+    answer.SetEnabled(false);
+    SetDialogService(before);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(taken, std::vector<AnsiString>{"105"});
+    EXPECT_EQ(grid->Cells(1, 1), "105");
+    EXPECT_EQ(grid->Row(), 2);
+    TWinControl* focus = FindControl(GetFocus());
+    EXPECT_TRUE(focus == grid || focus == grid->InplaceEditor()) << "the grid has the keyboard";
+    grid->OnSetEditText = nullptr;
+    form.reset();
+    qtdrv::ProcessEvents();
+}
+
 }  // namespace
