@@ -49,12 +49,12 @@ struct TGridRect {
 
 class TCustomGrid;
 
-// The text editor that a grid shows over its current cell; it follows the cell's edit mask
-// (GetEditMask).
 // Focused, or the control its window gives the focus back to when it is active again (another
 // program's window or a box has the activation meanwhile).
 bool HoldsWindowFocus(const TWinControl* c);
 
+// The text editor that a grid shows over its current cell; it follows the cell's edit mask
+// (GetEditMask).
 class TInplaceEdit : public TCustomMaskEdit {
 public:
     explicit TInplaceEdit(TComponent* AOwner);
