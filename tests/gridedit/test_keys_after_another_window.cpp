@@ -28,9 +28,22 @@ std::unique_ptr<TForm> ShowSecondWindow() {
 
 class KeysAfterAnotherWindow : public EditGrid {
 protected:
-    // The grid on a shown form with a button beside it, cell (1,1) holding 70.
-    void Start() {
-        ShowOnForm();
+    // The grid on a shown form with a button beside it, cell (1,1) holding 70; the form a
+    // child window of the program's main window (as the score forms are), or a window of its own.
+    void Start(bool child = false) {
+        if (child) {
+            frame = std::make_unique<TForm>(nullptr);
+            frame->SetBounds(0, 0, 700, 500);
+            frame->SetFormStyle(fsMDIForm);
+            frame->Show();
+            form = std::make_unique<TForm>(nullptr);
+            form->SetFormStyle(fsMDIChild);
+            form->SetBounds(0, 0, 500, 300);
+            g->SetParent(form.get());
+            g->SetBounds(0, 0, 400, 200);
+        } else {
+            ShowOnForm();
+        }
         button = new TButton(form.get());
         button->SetParent(form.get());
         button->SetBounds(410, 10, 80, 24);
@@ -43,6 +56,7 @@ protected:
         if (g) g->OnCellValidate = nullptr;
         second.reset();
         EditGrid::TearDown();
+        frame.reset();
         qtdrv::ProcessEvents();
     }
     void ClickCell(int c, int r) { shownkeys::ClickCell(g, c, r); }
@@ -54,6 +68,7 @@ protected:
     TButton* button = nullptr;
     int presses = 0;
     std::unique_ptr<TForm> second;
+    std::unique_ptr<TForm> frame;
     std::vector<std::string> asked;
 };
 
@@ -63,43 +78,45 @@ protected:
 // the button beside the grid is never pressed.
 TEST_F(KeysAfterAnotherWindow, TheKeysTypedAfterTheActivationCameBackReachTheCell) {
     enum class Away { OtherProgram, OtherWindow };
-    for (Away away : {Away::OtherProgram, Away::OtherWindow})
-        for (bool down : {true, false}) {
-            SCOPED_TRACE(std::string(away == Away::OtherProgram ? "another program" : "another window") +
-                         (down ? ", Down" : ", Enter"));
-            TearDown();
-            asked.clear();
-            presses = 0;
-            EditGrid::SetUp();
-            Start();
-            g->OnCellValidate = [this](TObject*, int c, int r, AnsiString& Value, bool& Valid) {
-                asked.push_back(Value + "@" + std::to_string(c) + "," + std::to_string(r));
-                Valid = true;
-            };
-            ClickCell(1, 1);
-            shownkeys::Keys("8");
-            ASSERT_TRUE(InplaceShown());
-            if (away == Away::OtherProgram) qtdrv::ApplicationActivation(form.get(), false);
-            else second = ShowSecondWindow();
-            qtdrv::ProcessEvents();
-            EXPECT_EQ(g->GetCellEx(1, 1), "8");
-            EXPECT_EQ(asked, std::vector<std::string>{"8@1,1"});
-            if (second) second->Hide();
-            qtdrv::ApplicationActivation(form.get(), true);
-            qtdrv::ProcessEvents();
-            EXPECT_TRUE(GridHasTheKeys()) << "the focus came back to the grid";
-            EXPECT_FALSE(InplaceShown()) << "the edit ended as the focus left";
-            shownkeys::Keys("34");
-            ASSERT_TRUE(InplaceShown()) << "the keys reached the cell";
-            EXPECT_EQ(Inplace()->Text(), "34");
-            if (down) shownkeys::Down();
-            else shownkeys::Enter();
-            EXPECT_EQ(g->GetCellEx(1, 1), "34");
-            EXPECT_EQ(asked, (std::vector<std::string>{"8@1,1", "34@1,1"}));
-            EXPECT_EQ(g->Row(), down ? 2 : 1);
-            EXPECT_EQ(presses, 0) << "the button beside the grid";
-            EXPECT_TRUE(GridHasTheKeys());
-        }
+    for (bool child : {false, true})
+        for (Away away : {Away::OtherProgram, Away::OtherWindow})
+            for (bool down : {true, false}) {
+                SCOPED_TRACE(std::string(child ? "a child window, " : "") +
+                             (away == Away::OtherProgram ? "another program" : "another window") +
+                             (down ? ", Down" : ", Enter"));
+                TearDown();
+                asked.clear();
+                presses = 0;
+                EditGrid::SetUp();
+                Start(child);
+                g->OnCellValidate = [this](TObject*, int c, int r, AnsiString& Value, bool& Valid) {
+                    asked.push_back(Value + "@" + std::to_string(c) + "," + std::to_string(r));
+                    Valid = true;
+                };
+                ClickCell(1, 1);
+                shownkeys::Keys("8");
+                ASSERT_TRUE(InplaceShown());
+                if (away == Away::OtherProgram) qtdrv::ApplicationActivation(form.get(), false);
+                else second = ShowSecondWindow();
+                qtdrv::ProcessEvents();
+                EXPECT_EQ(g->GetCellEx(1, 1), "8");
+                EXPECT_EQ(asked, std::vector<std::string>{"8@1,1"});
+                if (second) second->Hide();
+                qtdrv::ApplicationActivation(form.get(), true);
+                qtdrv::ProcessEvents();
+                EXPECT_TRUE(GridHasTheKeys()) << "the focus came back to the grid";
+                EXPECT_FALSE(InplaceShown()) << "the edit ended as the focus left";
+                shownkeys::Keys("34");
+                ASSERT_TRUE(InplaceShown()) << "the keys reached the cell";
+                EXPECT_EQ(Inplace()->Text(), "34");
+                if (down) shownkeys::Down();
+                else shownkeys::Enter();
+                EXPECT_EQ(g->GetCellEx(1, 1), "34");
+                EXPECT_EQ(asked, (std::vector<std::string>{"8@1,1", "34@1,1"}));
+                EXPECT_EQ(g->Row(), down ? 2 : 1);
+                EXPECT_EQ(presses, 0) << "the button beside the grid";
+                EXPECT_TRUE(GridHasTheKeys());
+            }
 }
 
 // The judgement refuses scores above 100. Type 105 over 70 and Enter: refused, the cell keeps
@@ -108,50 +125,51 @@ TEST_F(KeysAfterAnotherWindow, TheKeysTypedAfterTheActivationCameBackReachTheCel
 // never pressed.
 TEST_F(KeysAfterAnotherWindow, ARefusalToldInABoxLeavesTheEditAsARefusalWithoutOne) {
     TQtDialogService boxes;
-    for (bool box : {false, true}) {
-        SCOPED_TRACE(box ? "the refusal told in a box" : "no box");
-        TearDown();
-        asked.clear();
-        presses = 0;
-        EditGrid::SetUp();
-        Start();
-        IDialogService* before = SetDialogService(&boxes);
-        std::vector<AnsiString> offered;
-        bool answered = false;
-        TTimer answer(nullptr);
-        answer.SetEnabled(false);
-        answer.SetInterval(10);
-        answer.OnTimer = [&](TObject*) {
+    for (bool child : {false, true})
+        for (bool box : {false, true}) {
+            SCOPED_TRACE(std::string(child ? "a child window, " : "") + (box ? "the refusal told in a box" : "no box"));
+            TearDown();
+            asked.clear();
+            presses = 0;
+            EditGrid::SetUp();
+            Start(child);
+            IDialogService* before = SetDialogService(&boxes);
+            std::vector<AnsiString> offered;
+            bool answered = false;
+            TTimer answer(nullptr);
             answer.SetEnabled(false);
-            offered = qtdrv::OpenMessageBoxButtons();
-            answered = qtdrv::AnswerOpenMessageBox("확인");
-            if (!answered && !offered.empty()) qtdrv::AnswerOpenMessageBox(offered.back());
-        };
-        g->OnCellValidate = [&](TObject*, int, int, AnsiString& Value, bool& Valid) {
-            asked.push_back(Value);
-            Valid = StrToIntDef(Value, 0) <= 100;
-            if (!Valid && box) {
-                answer.SetEnabled(true);
-                MessageBox(nullptr, "0부터 100까지 입력하세요", "사용자알림", MB_OK);
+            answer.SetInterval(10);
+            answer.OnTimer = [&](TObject*) {
+                answer.SetEnabled(false);
+                offered = qtdrv::OpenMessageBoxButtons();
+                answered = qtdrv::AnswerOpenMessageBox("확인");
+                if (!answered && !offered.empty()) qtdrv::AnswerOpenMessageBox(offered.back());
+            };
+            g->OnCellValidate = [&](TObject*, int, int, AnsiString& Value, bool& Valid) {
+                asked.push_back(Value);
+                Valid = StrToIntDef(Value, 0) <= 100;
+                if (!Valid && box) {
+                    answer.SetEnabled(true);
+                    MessageBox(nullptr, "0부터 100까지 입력하세요", "사용자알림", MB_OK);
+                }
+            };
+            ClickCell(1, 1);
+            shownkeys::Keys("105");
+            shownkeys::Enter();
+            SetDialogService(before);
+            if (box) {
+                EXPECT_EQ(offered, std::vector<AnsiString>{"확인"});
+                EXPECT_TRUE(answered);
             }
-        };
-        ClickCell(1, 1);
-        shownkeys::Keys("105");
-        shownkeys::Enter();
-        SetDialogService(before);
-        if (box) {
-            EXPECT_EQ(offered, std::vector<AnsiString>{"확인"});
-            EXPECT_TRUE(answered);
+            EXPECT_EQ(g->GetCellEx(1, 1), "70");
+            ASSERT_TRUE(InplaceShown()) << "editing goes on in the cell";
+            EXPECT_TRUE(Inplace()->Focused()) << "the editor has the keyboard";
+            shownkeys::Keys("95");
+            shownkeys::Enter();
+            EXPECT_EQ(g->GetCellEx(1, 1), "95");
+            EXPECT_EQ(asked, (std::vector<AnsiString>{"105", "95"}));
+            EXPECT_EQ(presses, 0) << "the button beside the grid";
         }
-        EXPECT_EQ(g->GetCellEx(1, 1), "70");
-        ASSERT_TRUE(InplaceShown()) << "editing goes on in the cell";
-        EXPECT_TRUE(Inplace()->Focused()) << "the editor has the keyboard";
-        shownkeys::Keys("95");
-        shownkeys::Enter();
-        EXPECT_EQ(g->GetCellEx(1, 1), "95");
-        EXPECT_EQ(asked, (std::vector<AnsiString>{"105", "95"}));
-        EXPECT_EQ(presses, 0) << "the button beside the grid";
-    }
 }
 
 // One rule for the string grid and the platform's plain grid: the edit ends when the focus
