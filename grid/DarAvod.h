@@ -1859,6 +1859,8 @@ protected:
     void DoEnter() override;
     // Not while an editor control is being hidden: the grid never lost the edit.
     void DoExit() override;
+    // The text editor ends its edit itself as it loses the focus, judged (TVekInplaceEdit).
+    void EditorFocusLeft(HWND) override {}
     void Click() override;
     // The focus arriving: an always-open editor (AlwaysEdit) opens again on an edNormal
     // cell in view, unless the focus comes from that editor; a pop-up link's exit is let pass.

@@ -480,6 +480,9 @@ void TVekInplaceEdit::KillFocus(HWND NewFocus) {
     ZIzeDavudaVeda* g = Grid();
     if (!g) return;
     g->startChar_.clear();
+    // A box the cell's judgement shows takes the focus for its answer: the edit is the
+    // judgement's to end, and the box gives the focus back to the editor.
+    if (g->validating_) return;
     if (g->LookupHistory() && !Text().empty() && g->LookupItems()->IndexOf(Text()) < 0)
         g->LookupItems()->Add(Text());
     g->SetCellSelectMode(false);

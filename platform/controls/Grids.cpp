@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/controls/ExtCtrls.h"
+#include "platform/rtl/ScopeExit.h"
 
 namespace {
 
@@ -572,7 +573,7 @@ void TCustomGrid::ShowEditor() {
         inplaceStart_ = inplaceEdit_->Text();
     }
     InvalidateEditor();
-    if (Focused()) inplaceEdit_->SetFocus();
+    if (HoldsWindowFocus(this)) inplaceEdit_->SetFocus();
 }
 
 void TCustomGrid::ShowEditorChar(char Ch) { ShowEditorText(AnsiString(1, Ch)); }
@@ -603,6 +604,10 @@ void TCustomGrid::HideEdit() {
     if (!inplaceEdit_) return;
     UpdateText();
     inplacePos_ = {-1, -1};
+    // Hidden while its window is inactive (another program's window or a box has the
+    // activation), the editor would pass the focus the window gives back on to the next
+    // control in tab order: the grid takes it first.
+    if (HandleAllocated() && !inplaceEdit_->Focused() && HoldsWindowFocus(inplaceEdit_)) SetFocus();
     inplaceEdit_->SetVisible(false);
     if (HandleAllocated() && inplaceEdit_->Focused()) SetFocus();
     InvalidateGrid();
@@ -613,8 +618,17 @@ void TCustomGrid::UpdateText() {
     const AnsiString text = inplaceEdit_->Text();
     if (text == inplaceStart_) return;
     // Taken as written only once the cell accepted it: a refused text is offered again.
-    SetEditText(inplacePos_.X, inplacePos_.Y, text);
+    {
+        TFlagScope<bool> updating(textUpdating_, true);
+        SetEditText(inplacePos_.X, inplacePos_.Y, text);
+    }
     inplaceStart_ = text;
+}
+
+void TCustomGrid::EditorFocusLeft(HWND NewFocus) {
+    if (!editorMode_ || textUpdating_ || options_.Contains(goAlwaysShowEditor)) return;
+    if (HandleAllocated() && NewFocus == Handle()) return;
+    HideEditor();
 }
 
 void TCustomGrid::InvalidateEditor() {

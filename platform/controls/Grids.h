@@ -49,6 +49,10 @@ struct TGridRect {
 
 class TCustomGrid;
 
+// Focused, or the control its window gives the focus back to when it is active again (another
+// program's window or a box has the activation meanwhile).
+bool HoldsWindowFocus(const TWinControl* c);
+
 // The text editor that a grid shows over its current cell; it follows the cell's edit mask
 // (GetEditMask).
 class TInplaceEdit : public TCustomMaskEdit {
@@ -69,6 +73,7 @@ protected:
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyPress(char& Key) override;
     void DoExit() override;
+    void WndProc(TMessage& Message) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     // A cell may be left with its mask unfilled; the grid's owner checks what it takes.
     bool ValidateOnExit() const override { return false; }
@@ -205,6 +210,11 @@ protected:
     virtual bool CanEditModify() { return true; }
     virtual bool CanEditAcceptKey(char Key) { return true; }
     virtual TInplaceEdit* CreateEditor();
+    // The editor lost the focus to NewFocus. Another control or window ends the edit (its
+    // text goes into the cell, the editor closes), so that keys typed when the grid has the
+    // focus again start a new one; the grid itself taking it (a press on the scroll bar)
+    // keeps the edit going.
+    virtual void EditorFocusLeft(HWND NewFocus);
     // Decides what a mouse press at (X, Y) starts: column or row sizing, or nothing.
     virtual void CalcSizingState(int X, int Y, TGridState& State, int& Index, int& SizingPos,
                                  int& SizingOfs);
@@ -286,6 +296,7 @@ private:
     TInplaceEdit* inplaceEdit_ = nullptr;
     TGridCoord inplacePos_{-1, -1};
     AnsiString inplaceStart_;  // the cell's edit text when the editor took it
+    bool textUpdating_ = false;  // UpdateText runs: a box its handler shows ends no edit
     char pendingLead_ = 0;     // first byte of a Korean character typed over a closed editor
     bool resumeTrail_ = false;  // a Korean character's first byte went on to the editor
     // Column or row sizing in progress.

@@ -33,6 +33,14 @@ void TInplaceEdit::Move(const TRect& Loc) {
     SetVisible(true);
 }
 
+bool HoldsWindowFocus(const TWinControl* c) {
+    QWidget* w = c ? c->Widget() : nullptr;
+    if (!w) return false;
+    if (w->hasFocus()) return true;
+    const QWidget* top = w->window();
+    return top != w && !top->isActiveWindow() && top->focusWidget() == w;
+}
+
 void TInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
     if (grid_ && (Key == VK_DELETE || Key == VK_BACK) && !grid_->CanEditModify()) {
         Key = 0;
@@ -81,6 +89,11 @@ void TInplaceEdit::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
     for (int p = 0; p < mask.Length() && p < int(shown.size()); ++p)
         if (mask.Filled(shown, p)) end = p + 1;
     if (SelStart() > end) SetSelStart(end);
+}
+
+void TInplaceEdit::WndProc(TMessage& Message) {
+    TCustomMaskEdit::WndProc(Message);
+    if (Message.Msg == WM_KILLFOCUS && grid_) grid_->EditorFocusLeft(reinterpret_cast<HWND>(Message.WParam));
 }
 
 void TInplaceEdit::DoExit() {

@@ -19,6 +19,18 @@ inline void Keys(const std::string& s) {
     }
 }
 
+// A click in the middle of a shown cell of any grid.
+inline void ClickCell(TCustomGrid* g, int c, int r) {
+    const TRect rc = g->CellRect(c, r);
+    qtdrv::Click(g, (rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2);
+    qtdrv::ProcessEvents();
+}
+
+inline void Down() {
+    qtdrv::SendKeyToFocus(qtdrv::Key_Down, "");
+    qtdrv::ProcessEvents();
+}
+
 inline void Enter() {
     qtdrv::SendKeyToFocus(qtdrv::Key_Return, "\r");
     qtdrv::ProcessEvents();
