@@ -51,7 +51,11 @@ enum : unsigned { kPending = 0, kDone = 1 };
 // the digest of every block the write changes (a file made or kept: all of its blocks).
 // kBefore: a file as a save of this process that kept it first left it (its digests, or it was
 // missing): what a put back of that save leaves, and nothing of this one's to put back.
-enum : unsigned char { kKept = 1, kAbsent = 2, kCreated = 3, kSee = 4, kExpect = 5, kState = 6, kLog = 7, kBefore = 8 };
+// kRelease (in a note beside a file, after the kSee of a save's main journal): a later save
+// wrote that file over what the killed save left, which then puts nothing back there.
+enum : unsigned char {
+    kKept = 1, kAbsent = 2, kCreated = 3, kSee = 4, kExpect = 5, kState = 6, kLog = 7, kBefore = 8, kRelease = 9
+};
 constexpr std::size_t kStateSize = 64;
 // A file is judged by blocks: a kill cuts a write at a page, a power cut keeps some of its
 // pages and loses others.
@@ -365,7 +369,7 @@ TParsed Parse(int fd, Int64 size, const std::function<bool(const TEntry&)>& skip
         if (!w.Read(Int64(at), e.Name.data(), e.Name.size())) return end(i);
         at += nameLen;
         if (e.Size > total - at || total - at - e.Size < 8) return end(i);
-        if (e.Type < kKept || e.Type > kBefore || (e.Type == kState && e.Size != kStateSize) ||
+        if (e.Type < kKept || e.Type > kRelease || (e.Type == kState && e.Size != kStateSize) ||
             ((e.Type == kLog || e.Type == kBefore) && (e.Size < 8 || e.Size % 8 != 0)))
             return end(i);
         e.At = Int64(at);
@@ -1091,6 +1095,22 @@ std::vector<uid_t> NoteMakers(const std::string& folder, const TFound& j) {
     return makers;
 }
 
+// Whether a later save wrote the file name of folder over what the save of salt left: a note
+// beside the file says so, made by an account that could write the file.
+bool Released(const std::string& folder, const std::string& name, std::uint64_t salt) {
+    const std::string file = Join(folder, name);
+    for (const auto& [note, st] : Listed(folder, name)) {
+        if (!S_ISREG(st.st_mode) || st.st_size > kMaxNoteBytes || !CouldWrite(st.st_uid, file)) continue;
+        TFound n;
+        if (ReadJournal(Join(folder, note), kMaxPointerBytes, n) != 0 || n.P.Damaged || n.P.Kind != kNote ||
+            n.P.Entries.size() < 2 || n.P.Entries[0].Type != kSee || n.P.Entries[0].Ino != salt)
+            continue;
+        for (std::size_t i = 1; i < n.P.Entries.size(); ++i)
+            if (n.P.Entries[i].Type == kRelease && n.P.Entries[i].Name == name) return true;
+    }
+    return false;
+}
+
 int MakeJournal(const std::string& folder, const std::string& name, const std::string& head, mode_t mode, gid_t gid,
                 std::string& path, const std::function<int(const std::string&)>& naming = {});
 
@@ -1201,6 +1221,8 @@ int SettleSave(std::unique_ptr<TFound> main, TSettle& s, std::unique_ptr<TFound>
         std::set<std::pair<unsigned char, std::string>> planned;
         for (auto it = p.Entries.rbegin(); it != p.Entries.rend(); ++it) {
             if (!PutsBack(it->Type) || !planned.insert({it->Type, it->Name}).second) continue;
+            // Written since by a later save: its bytes are that save's, whatever they are.
+            if (Released(save.Folders[i], it->Name, m.P.Salt)) continue;
             // An account that put the save back and could write this file says it needs nothing more.
             bool done = false;
             for (uid_t maker : noted) done = done || CouldWrite(maker, Join(save.Folders[i], it->Name));
@@ -1344,7 +1366,7 @@ int SettleName(const std::string& folder, const std::string& name, TSettle& s, i
     if (j->P.Kind == kNote) {
         // Its journal gone: the note has said what it had to.
         struct stat js {};
-        if (j->P.Entries.size() == 1 && MayRemove(path, j->St) &&
+        if (!j->P.Entries.empty() && j->P.Entries[0].Type == kSee && MayRemove(path, j->St) &&
             ::lstat(Join(folder, j->P.Entries[0].Name).c_str(), &js) != 0 && errno == ENOENT &&
             ::unlink(path.c_str()) == 0) {
             ForgetListings();
@@ -1404,6 +1426,46 @@ int MakeJournal(const std::string& folder, const std::string& name, const std::s
         if (errno != EEXIST) return fail(errno);
     }
     return fail(EEXIST);
+}
+
+// A save is about to write file base of folder: the saves killed processes left that still
+// claim it (their journals stay for what they left alone elsewhere, or for this file) never put
+// back over what this save writes. A note beside the file says so, before the first write.
+void ReleaseStanding(const std::string& folder, const std::string& base) {
+    const std::string file = Join(folder, base);
+    const uid_t me = ::geteuid();
+    const std::vector<std::pair<std::string, struct stat>> listed = Listed(folder, base);
+    std::set<std::uint64_t> released;
+    for (const auto& [name, st] : listed) {
+        if (!S_ISREG(st.st_mode) || OwnJournal(st)) continue;
+        if (st.st_uid != me && st.st_uid != 0 && !CouldWrite(st.st_uid, file)) continue;
+        TFound j;
+        if (ReadJournal(Join(folder, name), kMaxJournalBytes, j, false) != 0 || j.P.Damaged || j.P.Foreign ||
+            j.P.State != kPending)
+            continue;
+        std::uint64_t salt = 0;
+        std::string main;
+        if (j.P.Kind == kMain) {
+            bool claims = false;
+            j.P.ForName(base, [&](const TEntry& e) { claims = claims || PutsBack(e.Type); });
+            if (!claims) continue;
+            salt = j.P.Salt;
+            main = name;
+        } else if (j.P.Kind == kPointer && !j.P.Entries.empty() && j.P.Entries[0].Type == kSee) {
+            salt = j.P.Entries[0].Ino;
+            main = j.P.Entries[0].Name;
+        } else {
+            continue;
+        }
+        // A live save's (one whose holder could not write the file): not this save's to end.
+        if (::flock(j.Fd, LOCK_EX | LOCK_NB) != 0 || !released.insert(salt).second) continue;
+        const std::string note = Head(kNote, 2, kPending, salt, j.P.Dev) + Entry(salt, kSee, main, salt, "") +
+                                 Entry(salt, kRelease, base, 0, "");
+        std::string path;
+        const int fd = MakeJournal(folder, base, note, 0644, gid_t(-1), path);
+        if (fd >= 0) ::close(fd);
+        ForgetListings();
+    }
 }
 
 std::string FolderRefusal(const std::string& folder, int err) {
@@ -1796,6 +1858,7 @@ int TSaveJournal::Keep(const std::string& file) {
     // What a killed save left of it goes back first; another program's live save refuses.
     std::string why;
     if (const int err = savejournal::Settle(path, &why)) return Fail(err, why);
+    ReleaseStanding(real, BaseOf(path));
     TEntry e;
     e.Type = kAbsent;
     std::string bytes;
