@@ -864,6 +864,25 @@ long Counted() {
 
 }  // namespace writecount
 
+namespace flushcount {
+namespace {
+std::atomic<long> gFlushes {0};
+}  // namespace
+
+int Sync(int fd) {
+    ++gFlushes;
+    return ::fsync(fd);
+}
+
+int DataSync(int fd) {
+    ++gFlushes;
+    return ::fdatasync(fd);
+}
+
+long Counted() { return gFlushes; }
+
+}  // namespace flushcount
+
 namespace tempfile {
 namespace {
 
@@ -1043,7 +1062,7 @@ void SyncFolderOf(const std::string& path) {
     const std::string folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
-    (void)::fsync(fd);
+    (void)flushcount::Sync(fd);
     ::close(fd);
 }
 
@@ -1059,7 +1078,7 @@ int WriteAllAt(int fd, const char* data, std::size_t size) {
         if (n <= 0) return n < 0 ? errno : EIO;
         done += std::size_t(n);
     }
-    return ::ftruncate(fd, off_t(size)) == 0 && ::fsync(fd) == 0 ? 0 : errno;
+    return ::ftruncate(fd, off_t(size)) == 0 && flushcount::Sync(fd) == 0 ? 0 : errno;
 }
 
 // The whole content of fd from offset 0; false and errno on a failed read.
@@ -1102,7 +1121,7 @@ int Write(const std::string& target, const char* data, std::size_t size, int mod
     if (const int err = WriteAllAt(fd, data, size)) return fail(err);
     // Not the umask applied by hand: a folder's default ACL may let the group write it.
     const mode_t bits = mode >= 0 ? mode_t(mode) : NewFileMode(target);
-    if (::fchmod(fd, bits) != 0 || ::fsync(fd) != 0) return fail(errno);
+    if (::fchmod(fd, bits) != 0 || flushcount::Sync(fd) != 0) return fail(errno);
     if (replace) {
         // A save that keeps the file knows the new one as its own before it is named.
         struct stat made {};
@@ -1162,7 +1181,7 @@ int ReplaceKeeping(const std::string& target, const char* data, std::size_t size
     const ssize_t checked = ::fgetxattr(fd, kAclName, check, sizeof check);
     if (aclSize > 0 ? checked != aclSize || std::memcmp(check, acl, std::size_t(aclSize)) != 0 : checked > 0)
         return fail(EPERM);
-    if (::fsync(fd) != 0) return fail(errno);
+    if (flushcount::Sync(fd) != 0) return fail(errno);
     // The bytes too: a put back knows the file by them.
     if (const int err = savejournal::Expect(target, made, nullptr, data, size)) return fail(err);
     writecount::Count();

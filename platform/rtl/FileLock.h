@@ -162,6 +162,16 @@ void Count();
 long Counted();
 }  // namespace writecount
 
+// The flushes to the disk (fsync, fdatasync) this process made through this layer and the save
+// journal, counted so that a test can judge what a save costs the disk.
+namespace flushcount {
+// fsync and fdatasync of fd, counted: 0, or -1 and errno.
+int Sync(int fd);
+int DataSync(int fd);
+// The flushes made since the process began.
+long Counted();
+}  // namespace flushcount
+
 namespace tempfile {
 
 // Six letters and digits chosen at random: a name nobody can guess before it is made.

@@ -741,7 +741,7 @@ int Finish(TFound& j, bool noted = false) {
         const std::string head = Head(j.P.Kind, 0, kDone, j.P.Salt, j.P.Dev);
         writecount::Count();
         if (::pwrite(j.Fd, head.data(), head.size(), 0) == ssize_t(head.size()) &&
-            ::ftruncate(j.Fd, off_t(head.size())) == 0 && ::fsync(j.Fd) == 0)
+            ::ftruncate(j.Fd, off_t(head.size())) == 0 && flushcount::Sync(j.Fd) == 0)
             return 0;
     }
     // A pointer alone holds nothing to put back: one whose main journal is done points at nothing.
@@ -1063,7 +1063,7 @@ int Take(const TStep& step) {
     if (fd < 0) return errno;
     int err = WriteAll(fd, bytes.data(), bytes.size(), 0);
     if (err == 0 && ::ftruncate(fd, off_t(bytes.size())) != 0) err = errno;
-    if (err == 0 && ::fsync(fd) != 0) err = errno;
+    if (err == 0 && flushcount::Sync(fd) != 0) err = errno;
     ::close(fd);
     if (made && err == 0) SyncFolder(FolderOf(step.Path));
     return err;
@@ -1405,7 +1405,7 @@ int MakeJournal(const std::string& folder, const std::string& name, const std::s
     // The group of the files it keeps, else no group bits: a group a setgid folder gave it
     // may hold accounts that cannot write those files.
     if (::fstat(fd, &made) == 0 && made.st_gid != gid && ::fchown(fd, uid_t(-1), gid) != 0) mode &= ~mode_t(070);
-    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) return fail(errno);
+    if (::fchmod(fd, mode) != 0 || flushcount::Sync(fd) != 0) return fail(errno);
     for (int attempt = 0; attempt < 16; ++attempt) {
         path = Join(folder, "." + name + kInfix + tempfile::RandomSuffix());
         // Told before it has its name (a main journal learns of its pointers so).
@@ -1616,12 +1616,23 @@ int savejournal::Expect(const std::string& file, const struct stat& made, std::s
 }
 
 void savejournal::Writing(int fd, Int64 at, const char* data, std::size_t len, Int64 size) {
-    if (liveCount.load(std::memory_order_relaxed) == 0) return;
+    savejournal::Writing(fd, std::vector<TPiece>{{at, data, data ? len : 0, size}});
+}
+
+void savejournal::Writing(int fd, const std::vector<TPiece>& writes) {
+    if (liveCount.load(std::memory_order_relaxed) == 0 || writes.empty()) return;
     struct stat now {};
     if (::fstat(fd, &now) != 0) return;
-    if (size < 0) size = std::max(Int64(now.st_size), at + Int64(data ? len : 0));
+    // Each write's size as the file will be after it.
+    std::vector<TPiece> sized = writes;
+    Int64 size = Int64(now.st_size);
+    for (TPiece& w : sized) {
+        if (!w.Data) w.Len = 0;
+        if (w.Size < 0) w.Size = std::max(size, w.At + Int64(w.Len));
+        size = w.Size;
+    }
     std::lock_guard<std::mutex> g(liveMutex);
-    for (TSaveJournal* j : LiveSaves()) j->Record(now, size, at, data, data ? len : 0);
+    for (TSaveJournal* j : LiveSaves()) j->Record(now, sized);
 }
 
 void savejournal::Wrote(int fd) {
@@ -1714,7 +1725,7 @@ int TSaveJournal::PointTo(const std::string& folder, const std::string& name, bo
 
 int TSaveJournal::Append(TOut& out, const std::string& entry, unsigned n) {
     int err = WriteAll(out.Fd, entry.data(), entry.size(), out.Size);
-    if (err == 0 && ::fsync(out.Fd) != 0) err = errno;
+    if (err == 0 && flushcount::Sync(out.Fd) != 0) err = errno;
     // Counted in the head only once the entry is whole and synced.
     if (err == 0) {
         std::string h;
@@ -1724,7 +1735,7 @@ int TSaveJournal::Append(TOut& out, const std::string& entry, unsigned n) {
             h = Head(out.Kind, out.Count + n, kPending, salt_, Get(old + 32, 8));
             err = WriteAll(out.Fd, h.data(), h.size(), 0);
         }
-        if (err == 0 && ::fsync(out.Fd) != 0) err = errno;
+        if (err == 0 && flushcount::Sync(out.Fd) != 0) err = errno;
     }
     if (err != 0) {
         // The torn entry is cut off again, so that the next one starts where a reader looks.
@@ -1751,7 +1762,7 @@ int TSaveJournal::Track(TOut& out, const std::string& entry, const std::string& 
     return 0;
 }
 
-int TSaveJournal::Log(TOut& out, const std::string& entry) {
+int TSaveJournal::Log(TOut& out, const std::string& entry, bool sync) {
     int err = 0;
     for (std::size_t done = 0; err == 0 && done < entry.size();) {
         const ssize_t n = ::pwrite(out.Fd, entry.data() + done, entry.size() - done, off_t(out.Size + Int64(done)));
@@ -1759,7 +1770,7 @@ int TSaveJournal::Log(TOut& out, const std::string& entry) {
         if (n <= 0) err = n < 0 ? errno : EIO;
         else done += std::size_t(n);
     }
-    if (err == 0 && ::fdatasync(out.Fd) != 0) err = errno;
+    if (err == 0 && sync && flushcount::DataSync(out.Fd) != 0) err = errno;
     char old[kHeadSize];
     if (err == 0 && ::pread(out.Fd, old, kHeadSize, 0) != ssize_t(kHeadSize)) err = errno ? errno : EIO;
     if (err != 0) {
@@ -1774,33 +1785,62 @@ int TSaveJournal::Log(TOut& out, const std::string& entry) {
 }
 
 void TSaveJournal::Record(const struct stat& now, Int64 size, Int64 at, const char* data, std::size_t len) {
+    if (size < 0) {
+        Record(now, std::vector<savejournal::TPiece>());
+        return;
+    }
+    Record(now, std::vector<savejournal::TPiece>{{at, data, data ? len : 0, size}});
+}
+
+void TSaveJournal::Record(const struct stat& now, const std::vector<savejournal::TPiece>& writes) {
     bool logged = false;
     for (TSlot& slot : slots_) {
         if (slot.Dev != now.st_dev || slot.Ino != now.st_ino) continue;
-        if (size >= 0 && slot.Imaged && !logged) {
-            // The bytes the write leaves, logged before it is made: the blocks it changes.
+        if (!writes.empty() && slot.Imaged && !logged) {
+            // The bytes each write leaves, logged before any is made: the blocks it changes, one
+            // entry for each size the file is left, all synced at once. A kill between two
+            // writes leaves blocks that one of them left; a power cut, blocks of either.
             logged = true;
             std::string& image = slot.Image;
-            const std::uint64_t was = image.size(), to = std::uint64_t(size);
-            std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
-            if (data && len > 0) {
-                ranges.push_back({std::uint64_t(at) / kBlock, (std::uint64_t(at) + len - 1) / kBlock + 1});
-                if (std::uint64_t(at) + len > image.size()) image.resize(std::size_t(at) + len, '\0');
-                std::memcpy(image.data() + at, data, len);
+            TOut& out = outs_[slot.Out];
+            std::string digests;
+            Int64 leaves = -1;
+            int err = 0;
+            auto add = [&] {
+                if (leaves < 0 || err != 0) return;
+                std::string b;
+                Put(b, std::uint64_t(leaves), 8);
+                err = Log(out, Entry(salt_, kLog, slot.Name, std::uint64_t(slot.Ino), b + digests), false);
+                digests.clear();
+            };
+            for (const savejournal::TPiece& w : writes) {
+                const std::uint64_t was = image.size(), to = std::uint64_t(w.Size);
+                std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+                if (w.Data && w.Len > 0) {
+                    ranges.push_back({std::uint64_t(w.At) / kBlock, (std::uint64_t(w.At) + w.Len - 1) / kBlock + 1});
+                    if (std::uint64_t(w.At) + w.Len > image.size()) image.resize(std::size_t(w.At) + w.Len, '\0');
+                    std::memcpy(image.data() + w.At, w.Data, w.Len);
+                }
+                if (to > was) ranges.push_back({was / kBlock, (to - 1) / kBlock + 1});
+                if (to < was && to % kBlock != 0) ranges.push_back({to / kBlock, to / kBlock + 1});
+                image.resize(std::size_t(to), '\0');
+                if (w.Size != leaves) {
+                    add();
+                    leaves = w.Size;
+                }
+                digests += LogBytes(image, ranges).substr(8);
             }
-            if (to > was) ranges.push_back({was / kBlock, (to - 1) / kBlock + 1});
-            if (to < was && to % kBlock != 0) ranges.push_back({to / kBlock, to / kBlock + 1});
-            image.resize(std::size_t(to), '\0');
-            if (Log(outs_[slot.Out], Entry(salt_, kLog, slot.Name, std::uint64_t(slot.Ino), LogBytes(image, ranges))) != 0)
-                slot.Imaged = false;  // not logged: what it leaves is not known
+            add();
+            if (err == 0 && flushcount::DataSync(out.Fd) != 0) err = errno;
+            if (err != 0) slot.Imaged = false;  // not logged: what it leaves is not known
         }
         TState state;
         StateNow(state, now);
-        if (size >= 0) {
+        if (!writes.empty()) {
             timespec t {};
             ::clock_gettime(CLOCK_REALTIME, &t);
             state.IntentNs = Int64(t.tv_sec) * 1000000000 + Int64(t.tv_nsec);
-            state.IntentSize = size;
+            state.IntentSize = writes.back().Size;
         }
         // Not synced: a kill keeps what was written; a power cut that loses it leaves a state
         // that does not check out, and the file is judged by its identity alone.
@@ -1948,7 +1988,7 @@ int TSaveJournal::Create(const std::string& file, const char* data, std::size_t 
     };
     if (const int err = WriteAll(fd, data, size, 0)) return fail(err);
     struct stat st {};
-    if ((mode >= 0 && ::fchmod(fd, mode_t(mode)) != 0) || ::fsync(fd) != 0 || ::fstat(fd, &st) != 0)
+    if ((mode >= 0 && ::fchmod(fd, mode_t(mode)) != 0) || flushcount::Sync(fd) != 0 || ::fstat(fd, &st) != 0)
         return fail(errno);
     // Known to the journal, with the bytes it is made with, before it has its name: a put back
     // removes this file only, or, where the folder keeps another account from removing it,
@@ -1988,7 +2028,7 @@ int TSaveJournal::Commit() {
             if (errno != ENOENT) err = errno;
             continue;
         }
-        if (::fsync(fd) != 0) err = errno;
+        if (flushcount::Sync(fd) != 0) err = errno;
         ::close(fd);
     }
     for (const std::string& f : folders) SyncFolder(f);
@@ -2079,7 +2119,7 @@ int undo::RewriteInPlace(int fd, const std::string& path, const char* data, std:
     if (err == 0) savejournal::Writing(fd, Int64(size), nullptr, 0, Int64(size));
     if (err == 0 && ::ftruncate(fd, off_t(size)) != 0) err = errno;
     savejournal::Wrote(fd);
-    if (err == 0 && ::fsync(fd) != 0) err = errno;
+    if (err == 0 && flushcount::Sync(fd) != 0) err = errno;
     if (err == 0) err = journal.Commit();
     // Not committed: the journal puts the old bytes back as it goes.
     return err;

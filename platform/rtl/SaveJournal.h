@@ -58,6 +58,18 @@
 
 #include "platform/rtl/System.h"
 
+namespace savejournal {
+// One write of a group a writer is about to make: len bytes of data at offset at, leaving the
+// file size bytes long (-1: the larger of its size before and at + len); a cut is a write of no
+// bytes at the new size.
+struct TPiece {
+    Int64 At = 0;
+    const char* Data = nullptr;
+    std::size_t Len = 0;
+    Int64 Size = -1;
+};
+}  // namespace savejournal
+
 class TSaveJournal {
 public:
     TSaveJournal();
@@ -100,6 +112,9 @@ public:
     // data (len bytes at offset at), when given, is the write about to be made: the digests of
     // the blocks it leaves are logged, synced, before it is made.
     void Record(const struct stat& now, Int64 size, Int64 at = 0, const char* data = nullptr, std::size_t len = 0);
+    // A group of writes about to be made, in their order (their sizes resolved): the blocks each
+    // leaves are logged, and the journal synced once for all of them.
+    void Record(const struct stat& now, const std::vector<savejournal::TPiece>& writes);
 
 private:
     // One journal file of the save: its main journal (first), a part in another folder, or a
@@ -125,8 +140,9 @@ private:
     // entry holds n entries.
     int Track(TOut& out, const std::string& entry, const std::string& name, const struct stat& id, bool known,
               const std::string* image, unsigned n = 1);
-    // A log entry added to out, synced; its count in the head is not synced (Parse finds it).
-    int Log(TOut& out, const std::string& entry);
+    // A log entry added to out, synced unless a group syncs it later; its count in the head is
+    // not synced (Parse finds it).
+    int Log(TOut& out, const std::string& entry, bool sync = true);
     struct TSlot {
         dev_t Dev;
         ino_t Ino;
@@ -181,6 +197,10 @@ int Expect(const std::string& file, const struct stat& made, std::string* why = 
 // is not put back over. Every writer of files in place calls it just before each write, and
 // Wrote just after it.
 void Writing(int fd, Int64 at, const char* data, std::size_t len, Int64 size = -1);
+// The same for a group of writes the writer makes one after the other, each followed by Wrote:
+// logged with one sync of each journal for the whole group, so that a save's flushes are
+// bounded by its files, not by its records.
+void Writing(int fd, const std::vector<TPiece>& writes);
 // A writer of this process has just written the file open as fd, or put it in place by a
 // rename: recorded as what the save last left there.
 void Wrote(int fd);
