@@ -31,6 +31,7 @@
 #include <set>
 #include <sstream>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 #include <cerrno>
 #include <cstdio>
@@ -883,6 +884,48 @@ long Counted() { return gFlushes; }
 
 }  // namespace flushcount
 
+namespace listedstat {
+namespace {
+std::atomic<long> gLookUps {0};
+// Bounded: past it the oldest looks are forgotten, and names are looked up again.
+constexpr std::size_t kKept = std::size_t(1) << 17;
+std::mutex& KeptMutex() {
+    static std::mutex& m = *new std::mutex;
+    return m;
+}
+std::unordered_map<std::string, struct stat>& Kept() {
+    static auto& kept = *new std::unordered_map<std::string, struct stat>;  // never destroyed: opens may run at exit
+    return kept;
+}
+}  // namespace
+
+int Stat(const std::string& path, ino_t listed, struct stat& st) {
+    std::string key;
+    if (listed != 0) {
+        key = path;
+        key.push_back('\0');
+        key.append(reinterpret_cast<const char*>(&listed), sizeof listed);
+        std::lock_guard<std::mutex> hold(KeptMutex());
+        const auto it = Kept().find(key);
+        if (it != Kept().end()) {
+            st = it->second;
+            return 0;
+        }
+    }
+    ++gLookUps;
+    if (::lstat(path.c_str(), &st) != 0) return -1;
+    if (listed != 0) {
+        std::lock_guard<std::mutex> hold(KeptMutex());
+        if (Kept().size() >= kKept) Kept().clear();
+        Kept().emplace(std::move(key), st);
+    }
+    return 0;
+}
+
+long Counted() { return gLookUps; }
+
+}  // namespace listedstat
+
 namespace tempfile {
 namespace {
 
@@ -999,7 +1042,7 @@ bool FlockedFiles(int folderFd, std::set<std::string>& ids) {
 
 }  // namespace
 
-void RemoveStaleNames(const std::string& folder, const std::vector<std::string>& names) {
+void RemoveStaleNames(const std::string& folder, const std::vector<std::string>& names, const std::vector<ino_t>& inos) {
     if (names.empty()) return;
     const int dfd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd < 0) return;
@@ -1016,9 +1059,11 @@ void RemoveStaleNames(const std::string& folder, const std::vector<std::string>&
     // One lstat judges what this account may not remove, whatever another account planted;
     // this account's own leftovers are tried first.
     std::vector<std::pair<std::string, struct stat>> candidates;
-    for (const std::string& name : names) {
+    const std::string at = folder.empty() ? std::string(".") : folder;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
         struct stat st {};
-        if (::fstatat(dfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (listedstat::Stat(at + "/" + name, i < inos.size() ? inos[i] : 0, st) != 0 || !S_ISREG(st.st_mode)) continue;
         if (!anyOwner && st.st_uid != me) continue;
         if (!OldEnough(st, now)) continue;
         candidates.emplace_back(name, st);

@@ -24,6 +24,8 @@
 #include <random>
 #include <set>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/rtl/FileLock.h"
@@ -57,6 +59,8 @@ enum : unsigned char {
     kKept = 1, kAbsent = 2, kCreated = 3, kSee = 4, kExpect = 5, kState = 6, kLog = 7, kBefore = 8, kRelease = 9
 };
 constexpr std::size_t kStateSize = 64;
+// The files one save keeps at most: a year's score files, tables and settings, many times over.
+constexpr std::size_t kMaxFiles = 65536;
 // A file is judged by blocks: a kill cuts a write at a page, a power cut keeps some of its
 // pages and loses others.
 constexpr std::size_t kBlock = 4096;
@@ -258,7 +262,7 @@ struct TParsed {
     std::vector<TEntry> Entries;
     // The entries of each file, in order: what judges a file looks at its own entries only, so
     // that a journal of many entries costs no more than reading them.
-    std::map<std::string, std::vector<std::size_t>> ByName;
+    std::unordered_map<std::string, std::vector<std::size_t>> ByName;
     template <class F>
     void ForName(const std::string& name, F f) const {
         const auto it = ByName.find(name);
@@ -339,6 +343,8 @@ TParsed Parse(int fd, Int64 size, const std::function<bool(const TEntry&)>& skip
     p.Count = unsigned(Get(head + 12, 4));
     p.State = unsigned(Get(head + 16, 4));
     p.Salt = Get(head + 24, 8);
+    // Room for the entries its head counts, as many as its bytes can hold.
+    p.ByName.reserve(std::size_t(std::min<std::uint64_t>({p.Count, std::uint64_t(size) / 40, kMaxFiles + 1})));
     p.Dev = Get(head + 32, 8);
     if ((p.Kind != kMain && p.Kind != kPointer && p.Kind != kNote) || (p.State != kPending && p.State != kDone)) return p;
     std::string salt;
@@ -396,7 +402,14 @@ TParsed Parse(int fd, Int64 size, const std::function<bool(const TEntry&)>& skip
             p.Foreign = true;
             return p;
         }
-        p.ByName[e.Name].push_back(p.Entries.size());
+        auto& named = p.ByName[e.Name];
+        // More files than any save of the program keeps: no journal of its, and not read on,
+        // whatever the number of names another account planted in it.
+        if (named.empty() && p.ByName.size() > kMaxFiles) {
+            p.Foreign = true;
+            return p;
+        }
+        named.push_back(p.Entries.size());
         p.Entries.push_back(std::move(e));
     }
     p.Damaged = false;
@@ -513,6 +526,17 @@ struct TJudgements {
     // The journals' names of a file (folder, file) and their lstat, listed once: forgotten when
     // a journal is made or goes.
     std::map<std::pair<std::string, std::string>, std::vector<std::pair<std::string, struct stat>>> Listed;
+    // Each folder's journal names by the file they cover, from one listing a look.
+    std::map<std::string, std::map<std::string, std::vector<std::pair<std::string, ino_t>>>> Index;
+    // Those of Listed's names another account than the key's made, by that account.
+    std::map<std::tuple<std::string, std::string, uid_t>, std::vector<std::size_t>> Others;
+    // Files found missing, and each account's right to make a file in a folder: a journal of
+    // many names of files not there costs a look at each name, and nothing more.
+    std::unordered_set<std::string> Missing;
+    std::map<std::pair<uid_t, std::string>, bool> Make;
+    // Each folder's stat, and the files of each folder that have temporary files of ours beside them.
+    std::map<std::string, std::pair<int, struct stat>> Folders;
+    std::map<std::string, std::unordered_set<std::string>> Temporaries;
 };
 thread_local TJudgements* tJudgements = nullptr;
 
@@ -529,7 +553,10 @@ public:
     TJudging& operator=(const TJudging&) = delete;
     // A put back ran: the files' judgements may no longer hold.
     static void ForgetFiles() {
-        if (tJudgements) tJudgements->Write.clear();
+        if (!tJudgements) return;
+        tJudgements->Write.clear();
+        tJudgements->Missing.clear();
+        tJudgements->Temporaries.clear();
     }
 
 private:
@@ -546,13 +573,49 @@ bool Reaches(uid_t uid, const TAccount& account, const std::string& path) {
     return tJudgements->Reach[key] = MayReach(account, path);
 }
 
+// Whether path is missing, looked at once a look.
+bool Missing(const std::string& path) {
+    if (tJudgements && tJudgements->Missing.count(path)) return true;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 || errno != ENOENT) return false;
+    if (tJudgements) tJudgements->Missing.insert(path);
+    return true;
+}
+
+// The folder's stat: 0, or the errno of a stat that failed; once a look.
+int FolderStat(const std::string& folder, struct stat& st) {
+    if (tJudgements) {
+        const auto known = tJudgements->Folders.find(folder);
+        if (known != tJudgements->Folders.end()) {
+            st = known->second.second;
+            return known->second.first;
+        }
+    }
+    const int err = ::stat(folder.c_str(), &st) == 0 ? 0 : errno;
+    if (tJudgements) tJudgements->Folders[folder] = {err, st};
+    return err;
+}
+
+// Whether account uid could make a file in folder.
+bool CouldMakeIn(uid_t uid, const TAccount& account, const std::string& folder) {
+    if (tJudgements) {
+        const auto known = tJudgements->Make.find({uid, folder});
+        if (known != tJudgements->Make.end()) return known->second;
+    }
+    struct stat st {};
+    const bool could = FolderStat(folder, st) == 0 && MayWrite(account, folder, st);
+    if (tJudgements) tJudgements->Make[{uid, folder}] = could;
+    return could;
+}
+
 bool CouldWriteNow(uid_t uid, const std::string& path) {
     const TAccount& account = AccountOf(uid);
     if (!Reaches(uid, account, path)) return false;
     struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0) return S_ISREG(st.st_mode) && MayWrite(account, path, st);
-    const std::string folder = FolderOf(path);
-    return ::stat(folder.c_str(), &st) == 0 && MayWrite(account, folder, st);
+    if (!(tJudgements && tJudgements->Missing.count(path)) && ::lstat(path.c_str(), &st) == 0)
+        return S_ISREG(st.st_mode) && MayWrite(account, path, st);
+    if (tJudgements && errno == ENOENT) tJudgements->Missing.insert(path);
+    return CouldMakeIn(uid, account, FolderOf(path));
 }
 
 // Whether account uid could really write path (its folder, to make it, when it is missing):
@@ -560,10 +623,12 @@ bool CouldWriteNow(uid_t uid, const std::string& path) {
 bool CouldWrite(uid_t uid, const std::string& path) {
     if (uid == 0) return true;
     if (!tJudgements) return CouldWriteNow(uid, path);
+    // A file not there: the folder decides, judged once.
+    if (tJudgements->Missing.count(path)) return Reaches(uid, AccountOf(uid), path) && CouldMakeIn(uid, AccountOf(uid), FolderOf(path));
     const auto known = tJudgements->Write.find({uid, path});
     if (known != tJudgements->Write.end()) return known->second;
     const bool could = CouldWriteNow(uid, path);
-    tJudgements->Write[{uid, path}] = could;
+    if (!tJudgements->Missing.count(path)) tJudgements->Write[{uid, path}] = could;
     return could;
 }
 
@@ -584,17 +649,25 @@ std::string CoveredBy(const std::string& journalName) {
     return journalName.substr(1, at - 1);
 }
 
+// What the notes of the save of salt are named after in a folder: ".zvsave-<salt>.journal-XXXXXX".
+std::string SaveTag(std::uint64_t salt) {
+    char tag[32];
+    std::snprintf(tag, sizeof tag, "zvsave-%016llx", static_cast<unsigned long long>(salt));
+    return tag;
+}
+
 // The names of folder that begin with "." + base + infix and end in six more letters: the
-// journals (infix ".journal-") or their staging files (".journal~") of the file base.
-std::vector<std::string> NamesOf(const std::string& folder, const std::string& base, const char* infix) {
-    std::vector<std::string> names;
+// journals (infix ".journal-") or their staging files (".journal~") of the file base, with the
+// inodes the listing gives them.
+std::vector<std::pair<std::string, ino_t>> NamesOf(const std::string& folder, const std::string& base, const char* infix) {
+    std::vector<std::pair<std::string, ino_t>> names;
     const std::string prefix = "." + base + infix;
     DIR* d = ::opendir(folder.c_str());
     if (!d) return names;
     while (dirent* e = ::readdir(d)) {
         const std::size_t n = std::strlen(e->d_name);
         if (n == prefix.size() + 6 && std::memcmp(e->d_name, prefix.data(), prefix.size()) == 0)
-            names.push_back(e->d_name);
+            names.emplace_back(e->d_name, e->d_ino);
     }
     ::closedir(d);
     std::sort(names.begin(), names.end());
@@ -612,16 +685,56 @@ const std::vector<std::pair<std::string, struct stat>>& Listed(const std::string
         out = &tJudgements->Listed[key];
     }
     out->clear();
-    for (const std::string& name : NamesOf(folder, base, kInfix)) {
-        struct stat st {};
-        if (::lstat(Join(folder, name).c_str(), &st) == 0) out->push_back({name, st});
+    std::vector<std::pair<std::string, ino_t>> names;
+    if (tJudgements) {
+        // One listing of the folder a look, whatever the number of files whose journals are asked for.
+        auto index = tJudgements->Index.find(folder);
+        if (index == tJudgements->Index.end()) {
+            index = tJudgements->Index.emplace(folder, std::map<std::string, std::vector<std::pair<std::string, ino_t>>>()).first;
+            if (DIR* d = ::opendir(folder.c_str())) {
+                while (dirent* e = ::readdir(d))
+                    if (savejournal::IsJournalName(e->d_name))
+                        index->second[CoveredBy(e->d_name)].emplace_back(e->d_name, e->d_ino);
+                ::closedir(d);
+            }
+            for (auto& [covered, named] : index->second) std::sort(named.begin(), named.end());
+        }
+        const auto of = index->second.find(base);
+        if (of != index->second.end()) names = of->second;
+    } else {
+        names = NamesOf(folder, base, kInfix);
     }
+    for (const auto& [name, ino] : names) {
+        struct stat st {};
+        if (listedstat::Stat(Join(folder, name), ino, st) == 0) out->push_back({name, st});
+    }
+    return *out;
+}
+
+// Those of Listed(folder, base) that an account other than owner made (their indexes there):
+// judged once a look, so that the names one account planted cost its journals nothing each.
+const std::vector<std::size_t>& ListedNotOf(const std::string& folder, const std::string& base, uid_t owner) {
+    static thread_local std::vector<std::size_t> unkept;
+    const auto& listed = Listed(folder, base);
+    std::vector<std::size_t>* out = &unkept;
+    if (tJudgements) {
+        const auto key = std::make_tuple(folder, base, owner);
+        const auto known = tJudgements->Others.find(key);
+        if (known != tJudgements->Others.end()) return known->second;
+        out = &tJudgements->Others[key];
+    }
+    out->clear();
+    for (std::size_t i = 0; i < listed.size(); ++i)
+        if (listed[i].second.st_uid != owner) out->push_back(i);
     return *out;
 }
 
 // A journal's name was made or went: the listings no longer hold.
 void ForgetListings() {
-    if (tJudgements) tJudgements->Listed.clear();
+    if (!tJudgements) return;
+    tJudgements->Listed.clear();
+    tJudgements->Index.clear();
+    tJudgements->Others.clear();
 }
 
 // A journal as an opener found it.
@@ -712,19 +825,28 @@ int LockOrWait(TFound& j, const TSettle& s) {
 // else its head marked done and its bytes dropped, else a note beside it (MakeNote).
 int MakeNote(const std::string& folder, const TFound& j);
 
-// Every staging file of a journal in folder.
-std::vector<std::string> StagingNames(const std::string& folder) {
+// Every staging file of a journal in folder, and the inodes the listing gives them.
+std::vector<std::string> StagingNames(const std::string& folder, std::vector<ino_t>& inos) {
     std::vector<std::string> staging;
+    inos.clear();
     if (DIR* d = ::opendir(folder.c_str())) {
         while (dirent* e = ::readdir(d)) {
             const std::string n = e->d_name;
             const std::size_t at = n.rfind(".journal~");
-            if (n.size() > 1 && n[0] == '.' && at != std::string::npos && at >= 2 && n.size() == at + 9 + 6)
+            if (n.size() > 1 && n[0] == '.' && at != std::string::npos && at >= 2 && n.size() == at + 9 + 6) {
                 staging.push_back(n);
+                inos.push_back(e->d_ino);
+            }
         }
         ::closedir(d);
     }
     return staging;
+}
+
+void RemoveStaging(const std::string& folder) {
+    std::vector<ino_t> inos;
+    const std::vector<std::string> names = StagingNames(folder, inos);
+    tempfile::RemoveStaleNames(folder, names, inos);
 }
 
 // Journals finished by this thread, for an opener that looks again at the notes it passed.
@@ -878,14 +1000,21 @@ std::string Words(const TSaidList& said) {
         std::set<std::string> Seen;
     };
     std::vector<TLine> lines;
-    std::map<std::tuple<int, std::string, uid_t>, std::size_t> lineOf;
+    // A line for the first few files of each cause and account; the rest are only counted.
+    constexpr std::size_t kCounted = ~std::size_t(0);
+    std::unordered_map<std::string, std::size_t> lineOf;
+    std::map<std::pair<int, uid_t>, std::size_t> counts;
     for (const TSaid& x : said) {
-        const auto key = std::make_tuple(int(x.Why), x.File, x.Owner);
+        std::string key(1, char(x.Why));
+        key.append(reinterpret_cast<const char*>(&x.Owner), sizeof x.Owner);
+        key += x.File;
         auto it = lineOf.find(key);
         if (it == lineOf.end()) {
-            it = lineOf.emplace(key, lines.size()).first;
-            lines.push_back({x.Why, x.File, x.Owner, {}, {}});
+            const bool shown = ++counts[{int(x.Why), x.Owner}] <= kFiles;
+            it = lineOf.emplace(std::move(key), shown ? lines.size() : kCounted).first;
+            if (shown) lines.push_back({x.Why, x.File, x.Owner, {}, {}});
         }
+        if (it->second == kCounted) continue;
         TLine& line = lines[it->second];
         if (line.Seen.insert(x.Journal).second) line.Journals.push_back(x.Journal);
     }
@@ -897,9 +1026,7 @@ std::string Words(const TSaidList& said) {
         return out + " 외 " + std::to_string(line.Journals.size() - kNamed) + "개" + afterCount;
     };
     std::string out;
-    std::map<std::pair<int, uid_t>, std::size_t> files;
     for (const TLine& line : lines) {
-        if (++files[{int(line.Why), line.Owner}] > kFiles) continue;
         const std::string who = AccountName(line.Owner);
         std::string text;
         switch (line.Why) {
@@ -924,11 +1051,31 @@ std::string Words(const TSaidList& said) {
         }
         out += (out.empty() ? "" : "\n") + text;
     }
-    for (const auto& [key, n] : files)
+    for (const auto& [key, n] : counts)
         if (n > kFiles)
             out += "\n" + AccountName(key.second) + " 계정의 끝나지 않은 저장 기록이 남은 파일이 " + std::to_string(n - kFiles) +
                    "개 더 있습니다. 위와 같은 까닭으로 그대로 두었습니다.";
     return out;
+}
+
+// Whether file name of folder has temporary files of this program beside it: one listing of
+// the folder a look, so that many names in a journal cost no listing each.
+bool HasTemporaries(const std::string& folder, const std::string& name) {
+    if (!tJudgements) return true;
+    auto known = tJudgements->Temporaries.find(folder);
+    if (known == tJudgements->Temporaries.end()) {
+        known = tJudgements->Temporaries.emplace(folder, std::unordered_set<std::string>()).first;
+        if (DIR* d = ::opendir(folder.c_str())) {
+            while (dirent* e = ::readdir(d)) {
+                const std::string n = e->d_name;
+                const std::size_t at = n.rfind(tempfile::kOwnInfix);
+                if (n.size() > 1 && n[0] == '.' && at != std::string::npos && at > 1 && tempfile::IsOwnName(n, n.substr(1, at - 1)))
+                    known->second.insert(n.substr(1, at - 1));
+            }
+            ::closedir(d);
+        }
+    }
+    return known->second.count(name) != 0;
 }
 
 // What putting back e (of journal p in folder, open as jfd, made by owner) takes now. 0, or
@@ -942,13 +1089,14 @@ int Plan(const std::string& folder, const TParsed& p, int jfd, const TEntry& e, 
     step.Fd = jfd;
     step.Act = TAct::None;
     // The temporary file of a new file the save was making: looked for once a look.
-    if (e.Type != kKept && (!tJudgements || tJudgements->Cleaned.insert(step.Path).second)) tempfile::RemoveStale(step.Path);
+    if (e.Type != kKept && HasTemporaries(folder, e.Name) && (!tJudgements || tJudgements->Cleaned.insert(step.Path).second))
+        tempfile::RemoveStale(step.Path);
     struct stat st {};
-    const bool exists = ::lstat(step.Path.c_str(), &st) == 0;
+    const bool exists = !(tJudgements && tJudgements->Missing.count(step.Path)) && ::lstat(step.Path.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) return EINVAL;
     if (e.Type == kAbsent && !exists) return 0;
     struct stat here {};
-    if (::stat(folder.c_str(), &here) != 0) return errno;
+    if (const int err = FolderStat(folder, here)) return err;
     const bool sameDisk = std::uint64_t(here.st_dev) == p.Dev;
     // Another account's journal is trusted with a file only by what it recorded of it: the
     // identity on this disk and what its save last left there. The opener's own may have moved
@@ -1084,7 +1232,9 @@ std::vector<uid_t> NoteMakers(const std::string& folder, const TFound& j) {
             if (j.P.Entries[named.second[0]].Type != kSee && CouldWrite(st.st_uid, Join(folder, named.first))) return true;
         return false;
     };
-    for (const auto& [name, st] : Listed(folder, CoveredBy(base))) {
+    const auto& listed = Listed(folder, CoveredBy(base));
+    for (const std::size_t i : ListedNotOf(folder, CoveredBy(base), j.St.st_uid)) {
+        const auto& [name, st] = listed[i];
         if (!mayCount(st)) continue;
         TFound n;
         if (ReadJournal(Join(folder, name), kMaxPointerBytes, n) != 0 || n.P.Damaged || n.P.Kind != kNote) continue;
@@ -1096,10 +1246,11 @@ std::vector<uid_t> NoteMakers(const std::string& folder, const TFound& j) {
 }
 
 // Whether a later save wrote the file name of folder over what the save of salt left: a note
-// beside the file says so, made by an account that could write the file.
+// in the file's folder says so, made by an account that could write the file. The notes of a
+// save are named after it (SaveTag), found by their names alone.
 bool Released(const std::string& folder, const std::string& name, std::uint64_t salt) {
     const std::string file = Join(folder, name);
-    for (const auto& [note, st] : Listed(folder, name)) {
+    for (const auto& [note, st] : Listed(folder, SaveTag(salt))) {
         if (!S_ISREG(st.st_mode) || st.st_size > kMaxNoteBytes || !CouldWrite(st.st_uid, file)) continue;
         TFound n;
         if (ReadJournal(Join(folder, note), kMaxPointerBytes, n) != 0 || n.P.Damaged || n.P.Kind != kNote ||
@@ -1201,13 +1352,8 @@ int SettleSave(std::unique_ptr<TFound> main, TSettle& s, std::unique_ptr<TFound>
     // not put back: what another account planted for a file not yet made costs no read.
     for (std::size_t i = 0; i < save.Journals.size(); ++i) {
         const std::string& f = save.Folders[i];
-        std::map<std::string, bool> gone;
         Reparse(*save.Journals[i], [&](const TEntry& e) {
-            if (owner == me || e.Type != kKept) return false;
-            const auto known = gone.find(e.Name);
-            if (known != gone.end()) return known->second;
-            struct stat st {};
-            return gone[e.Name] = ::lstat(Join(f, e.Name).c_str(), &st) != 0 && errno == ENOENT;
+            return owner != me && e.Type == kKept && Missing(Join(f, e.Name));
         });
         if (save.Journals[i]->P.Damaged || save.Journals[i]->P.Foreign) return damaged(save.Journals[i]->Path);
     }
@@ -1259,10 +1405,16 @@ int SettleSave(std::unique_ptr<TFound> main, TSettle& s, std::unique_ptr<TFound>
     for (std::size_t i = 0; i < save.Journals.size(); ++i)
         if (const int e = Finish(*save.Journals[i], notedHere[i] != 0)) err = err ? err : e;
     if (via && StillNamed(*via)) (void)Finish(*via);
-    // And what it left unnamed: the journals it was making when it was killed.
+    // And what it left unnamed: the journals it was making when it was killed; and the notes of
+    // later saves that wrote its files, which have said what they had to.
     for (std::size_t i = 0; i < save.Folders.size(); ++i)
-        if (std::find(save.Folders.begin(), save.Folders.begin() + long(i), save.Folders[i]) == save.Folders.begin() + long(i))
-            tempfile::RemoveStaleNames(save.Folders[i], StagingNames(save.Folders[i]));
+        if (std::find(save.Folders.begin(), save.Folders.begin() + long(i), save.Folders[i]) == save.Folders.begin() + long(i)) {
+            RemoveStaging(save.Folders[i]);
+            const auto notes = Listed(save.Folders[i], SaveTag(m.P.Salt));
+            for (const auto& [note, st] : notes)
+                if (MayRemove(Join(save.Folders[i], note), st) && ::unlink(Join(save.Folders[i], note).c_str()) == 0)
+                    ForgetListings();
+        }
     if (err != 0 && !save.Steps.empty()) {
         s.Why = Named(s.Target) + " 파일은 끝나지 않은 저장 전으로 되돌렸지만 그 기록 " + Named(m.Path) +
                 "을 끝난 것으로 표시하지 못했습니다(" + SysErrorMessage(err) + "). " + WhatToDo(m);
@@ -1271,7 +1423,7 @@ int SettleSave(std::unique_ptr<TFound> main, TSettle& s, std::unique_ptr<TFound>
     return 0;
 }
 
-int SettleName(const std::string& folder, const std::string& name, TSettle& s, int depth);
+int SettleName(const std::string& folder, const std::string& name, TSettle& s, int depth, ino_t listed = 0);
 
 // A pointer: the main journal it points to is settled (or, gone or done, the pointer goes).
 int SettlePointer(std::unique_ptr<TFound> ptr, TSettle& s, int depth) {
@@ -1309,11 +1461,11 @@ int SettlePointer(std::unique_ptr<TFound> ptr, TSettle& s, int depth) {
 
 // Settles the journal name of folder, which covers s.Target by its name. 0, or why the target
 // is refused.
-int SettleName(const std::string& folder, const std::string& name, TSettle& s, int depth) {
+int SettleName(const std::string& folder, const std::string& name, TSettle& s, int depth, ino_t listed) {
     auto j = std::make_unique<TFound>();
     const std::string path = Join(folder, name);
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    if (listedstat::Stat(path, listed, st) != 0 || !S_ISREG(st.st_mode)) return 0;
     // Judged by its account before anything is read: one that could not write the file is
     // nobody's way back, and keeps nobody out.
     const uid_t me = ::geteuid();
@@ -1347,7 +1499,9 @@ int SettleName(const std::string& folder, const std::string& name, TSettle& s, i
     if (!StillNamed(*j)) return 0;
     // A main journal's entries are judged before their bytes are read (SettleSave); a pointer
     // or note is checked whole.
-    Reparse(*j, [](const TEntry&) { return true; });
+    // Read again only when its save added to it while it was waited for.
+    struct stat now {};
+    if (::fstat(j->Fd, &now) != 0 || now.st_size != j->St.st_size) Reparse(*j, [](const TEntry&) { return true; });
     if (!j->P.Damaged && j->P.Kind != kMain) Reparse(*j);
     if (j->P.Foreign) return 0;
     if (j->P.Damaged) {
@@ -1376,6 +1530,25 @@ int SettleName(const std::string& folder, const std::string& name, TSettle& s, i
     }
     if (j->P.Kind == kPointer) return SettlePointer(std::move(j), s, depth);
     return SettleSave(std::move(j), s);
+}
+
+// A note of this account's that a later save left (ReleaseStanding) goes once the killed save's
+// journal it points to is gone; another account's is its own to remove (or the start's).
+void RemoveOwnNote(const std::string& folder, const std::string& name, ino_t listed) {
+    struct stat st {};
+    if (listedstat::Stat(Join(folder, name), listed, st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+        st.st_size > kMaxNoteBytes)
+        return;
+    TFound n;
+    struct stat main {};
+    if (ReadJournal(Join(folder, name), kMaxPointerBytes, n) != 0 || n.P.Damaged || n.P.Kind != kNote ||
+        n.P.Entries.empty() || n.P.Entries[0].Type != kSee ||
+        ::lstat(Join(folder, n.P.Entries[0].Name).c_str(), &main) == 0 || errno != ENOENT)
+        return;
+    if (::unlink(n.Path.c_str()) == 0) {
+        ForgetListings();
+        SyncFolder(folder);
+    }
 }
 
 std::uint64_t RandomSalt() {
@@ -1430,39 +1603,66 @@ int MakeJournal(const std::string& folder, const std::string& name, const std::s
 
 // A save is about to write file base of folder: the saves killed processes left that still
 // claim it (their journals stay for what they left alone elsewhere, or for this file) never put
-// back over what this save writes. A note beside the file says so, before the first write.
+// back over what this save writes. A note beside the file says so, before the first write. Only
+// a journal that could put back over this very file needs one: this account's own, or one that
+// names the file by its identity; what others planted costs no more than their names' look.
 void ReleaseStanding(const std::string& folder, const std::string& base) {
     const std::string file = Join(folder, base);
     const uid_t me = ::geteuid();
+    struct stat fst {};
+    const bool exists = ::lstat(file.c_str(), &fst) == 0;
     const std::vector<std::pair<std::string, struct stat>> listed = Listed(folder, base);
     std::set<std::uint64_t> released;
     for (const auto& [name, st] : listed) {
         if (!S_ISREG(st.st_mode) || OwnJournal(st)) continue;
-        if (st.st_uid != me && st.st_uid != 0 && !CouldWrite(st.st_uid, file)) continue;
+        const bool mine = st.st_uid == me;
+        if (!mine && (!exists || (st.st_uid != 0 && !CouldWrite(st.st_uid, file)))) continue;
         TFound j;
         if (ReadJournal(Join(folder, name), kMaxJournalBytes, j, false) != 0 || j.P.Damaged || j.P.Foreign ||
             j.P.State != kPending)
             continue;
+        // Whether the journal that holds this folder's entries of the save names the file as it is.
+        auto namesIt = [&](const TParsed& p) {
+            bool puts = false, same = false;
+            p.ForName(base, [&](const TEntry& e) {
+                puts = puts || PutsBack(e.Type);
+                same = same || (exists && e.Ino == std::uint64_t(fst.st_ino) &&
+                                (e.Type == kKept || e.Type == kCreated || e.Type == kExpect));
+            });
+            return puts && (mine || same);
+        };
         std::uint64_t salt = 0;
         std::string main;
         if (j.P.Kind == kMain) {
-            bool claims = false;
-            j.P.ForName(base, [&](const TEntry& e) { claims = claims || PutsBack(e.Type); });
-            if (!claims) continue;
+            if (!namesIt(j.P)) continue;
             salt = j.P.Salt;
             main = name;
         } else if (j.P.Kind == kPointer && !j.P.Entries.empty() && j.P.Entries[0].Type == kSee) {
             salt = j.P.Entries[0].Ino;
             main = j.P.Entries[0].Name;
+            if (j.P.Entries.size() > 1) {
+                if (!namesIt(j.P)) continue;
+            } else if (!mine) {
+                // A pointer alone: the main journal beside it holds the entries.
+                TFound m;
+                if (ReadJournal(Join(folder, main), kMaxJournalBytes, m, false) != 0 || m.P.Kind != kMain ||
+                    m.P.Salt != salt || m.St.st_uid != st.st_uid || !namesIt(m.P))
+                    continue;
+            }
         } else {
             continue;
         }
         // A live save's (one whose holder could not write the file): not this save's to end.
         if (::flock(j.Fd, LOCK_EX | LOCK_NB) != 0 || !released.insert(salt).second) continue;
+        // Put back by this account already, which left a note: it claims nothing this account may write.
+        if (j.P.Kind == kMain) {
+            const std::vector<uid_t> noted = NoteMakers(folder, j);
+            if (std::find(noted.begin(), noted.end(), me) != noted.end()) continue;
+        }
         const std::string note = Head(kNote, 2, kPending, salt, j.P.Dev) + Entry(salt, kSee, main, salt, "") +
                                  Entry(salt, kRelease, base, 0, "");
         std::string path;
-        const int fd = MakeJournal(folder, base, note, 0644, gid_t(-1), path);
+        const int fd = MakeJournal(folder, SaveTag(salt), note, 0644, gid_t(-1), path);
         if (fd >= 0) ::close(fd);
         ForgetListings();
     }
@@ -1516,30 +1716,38 @@ int savejournal::Settle(const std::string& file, std::string* why) {
     // One look at the folder: the file's journals, and what killed saves left beside it (the
     // staging files of journals, temporary files, a lock file), which go where nobody holds them.
     const std::string journal = "." + base + kInfix, staging = "." + base + ".journal~", lock = "." + base + ".lock";
-    std::vector<std::string> journals, left;
+    std::vector<std::pair<std::string, ino_t>> journals, notes;
+    std::vector<std::string> left;
+    std::vector<ino_t> leftInos;
     if (DIR* d = ::opendir(real.c_str())) {
         while (dirent* e = ::readdir(d)) {
             const std::size_t n = std::strlen(e->d_name);
             auto is = [&](const std::string& prefix, std::size_t more) {
                 return n == prefix.size() + more && std::memcmp(e->d_name, prefix.data(), prefix.size()) == 0;
             };
-            if (is(journal, 6))
-                journals.push_back(e->d_name);
-            else if (is(staging, 6) || tempfile::IsOwnName(e->d_name, base))
+            if (is(journal, 6)) {
+                journals.emplace_back(e->d_name, e->d_ino);
+            } else if (is(".zvsave-", 16 + kInfixSize + 6) && savejournal::IsJournalName(e->d_name)) {
+                notes.emplace_back(e->d_name, e->d_ino);
+            } else if (is(staging, 6) || tempfile::IsOwnName(e->d_name, base)) {
                 left.push_back(e->d_name);
-            else if (struct stat ls {}; is(lock, 0) && ::fstatat(::dirfd(d), e->d_name, &ls, AT_SYMLINK_NOFOLLOW) == 0 &&
-                                        ls.st_size == 0)
+                leftInos.push_back(e->d_ino);
+            } else if (struct stat ls {}; is(lock, 0) && ::fstatat(::dirfd(d), e->d_name, &ls, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                          ls.st_size == 0) {
                 left.push_back(e->d_name);  // a lock file of ours is never written: one with bytes is another's
+                leftInos.push_back(0);      // made again and again under one name: always looked up
+            }
         }
         ::closedir(d);
     }
-    tempfile::RemoveStaleNames(real, left);
+    tempfile::RemoveStaleNames(real, left, leftInos);
+    for (const auto& [name, ino] : notes) RemoveOwnNote(real, name, ino);
     std::sort(journals.begin(), journals.end());
     // Twice when a journal went on the way: a note of it looked at before goes too.
     unsigned finished = tFinished;
     for (int pass = 0; pass < 2; ++pass) {
-        for (const std::string& name : journals) {
-            if (const int err = SettleName(real, name, s, 0)) {
+        for (const auto& [name, ino] : journals) {
+            if (const int err = SettleName(real, name, s, 0, ino)) {
                 if (why) *why = s.Why;
                 return err;
             }
@@ -1557,24 +1765,31 @@ void savejournal::Recover(const std::string& folder) {
     const std::string real = RealFolder(folder.empty() ? std::string(".") : folder);
     if (real.empty()) return;
     TJudging judging;
-    std::vector<std::string> names;
+    std::vector<std::pair<std::string, ino_t>> names;
     if (DIR* d = ::opendir(real.c_str())) {
         while (dirent* e = ::readdir(d))
-            if (savejournal::IsJournalName(e->d_name)) names.push_back(e->d_name);
+            if (savejournal::IsJournalName(e->d_name)) names.emplace_back(e->d_name, e->d_ino);
         ::closedir(d);
     }
-    tempfile::RemoveStaleNames(real, StagingNames(real));
+    RemoveStaging(real);
     std::sort(names.begin(), names.end());
     TSaidList said;
-    for (const std::string& name : names) {
+    std::map<std::string, bool> there;
+    for (const auto& [name, ino] : names) {
         // Judged for the file its name covers; one whose file is gone puts nothing back that
         // the pointers of its other files do not reach.
         TSettle s;
         s.Wait = false;
         s.Target = Join(real, CoveredBy(name));
+        // Each file looked at once, however many journals its name covers.
+        const auto known = there.find(s.Target);
         struct stat st {};
-        if (::lstat(s.Target.c_str(), &st) != 0) continue;
-        (void)SettleName(real, name, s, 0);
+        const bool present = known != there.end() ? known->second : (there[s.Target] = ::lstat(s.Target.c_str(), &st) == 0);
+        // A save's notes name no file: judged for the journal they point to.
+        if (!present && CoveredBy(name).compare(0, 7, "zvsave-") != 0) continue;
+        const unsigned finished = tFinished;
+        (void)SettleName(real, name, s, 0, ino);
+        if (tFinished != finished) there.clear();  // a put back may have made or removed files
         said.insert(said.end(), s.Said.begin(), s.Said.end());
     }
     Say(Words(said));
