@@ -1137,32 +1137,39 @@ constexpr double kPerNameFactor = 15;
 #else
 constexpr double kPerNameFactor = 3;
 #endif
+// The kinds of names another account plants beside a score file, numbered by their pattern.
+struct TPlantedKind {
+    const char* Name;
+    const char* Pattern;
+};
+const TPlantedKind kPlantedKinds[] = {
+    {"journals", "/.03-2-05.dbf.journal-%06d"},
+    {"staging files", "/.03-2-05.dbf.journal~%06d"},
+    {"temporary files", "/.03-2-05.dbf.zvtmp~%06d"},
+};
+
+// Names from to to of pattern planted by C in y, each holding bytes: C's exit code.
+static int PlantAsC(const std::string& y, const char* pattern, int from, int to, const std::string& bytes) {
+    return As(kC, 022, [&] {
+        for (int i = from; i < to; ++i) {
+            char name[64];
+            std::snprintf(name, sizeof name, pattern, i);
+            if (!zvtest::WriteFileBytes(y + name, bytes)) return 1;
+        }
+        return 0;
+    });
+}
+
 TEST_F(SharedJournal, NamesAnotherAccountPlantsForAFileCostItsOpenAndSaveOneLookEach) {
-    const struct {
-        const char* Name;
-        const char* Pattern;
-    } kinds[] = {
-        {"journals", "/.03-2-05.dbf.journal-%06d"},
-        {"staging files", "/.03-2-05.dbf.journal~%06d"},
-        {"temporary files", "/.03-2-05.dbf.zvtmp~%06d"},
-    };
     std::string figures;
-    for (const auto& k : kinds) {
+    for (const auto& k : kPlantedKinds) {
         const std::string y = Year(01777);
         const std::string score = File(y, "03-2-05.dbf", kA, 0664, "old scores");
         const std::string planted = TPlanted::Make(1, {{1, "03-2-05.dbf", 0, "C's scores"}});
         int have = 0;
         for (const int n : {0, 1000, 20000}) {
             SCOPED_TRACE(std::string(k.Name) + ", " + std::to_string(n));
-            ASSERT_EQ(As(kC, 022, [&] {
-                          for (int i = have; i < n; ++i) {
-                              char name[64];
-                              std::snprintf(name, sizeof name, k.Pattern, i);
-                              if (!zvtest::WriteFileBytes(y + name, planted)) return 1;
-                          }
-                          return 0;
-                      }),
-                      0);
+            ASSERT_EQ(PlantAsC(y, k.Pattern, have, n, planted), 0);
             have = n;
             const std::string out = y + "/figures";
             ASSERT_EQ(As(kA, 002, [&] {
@@ -1345,29 +1352,13 @@ TEST_F(SharedJournal, OneJournalOfManyDifferentNamesCostsAnOpenNoMoreThanALookAt
 // up about once, as one listing does, and a second import in the same run no more (before: six
 // lookups of each name an import, 3.6 s more for the import).
 TEST_F(SharedJournal, NamesPlantedBesideAFileAreLookedUpAboutOnceAnImport) {
-    const struct {
-        const char* Name;
-        const char* Pattern;
-    } kinds[] = {
-        {"journals", "/.03-2-05.dbf.journal-%06d"},
-        {"staging files", "/.03-2-05.dbf.journal~%06d"},
-        {"temporary files", "/.03-2-05.dbf.zvtmp~%06d"},
-    };
     constexpr int kNames = 20000;
     std::string figures;
-    for (const auto& k : kinds) {
+    for (const auto& k : kPlantedKinds) {
         SCOPED_TRACE(k.Name);
         const std::string y = Year(01777);
         const std::string planted = TPlanted::Make(1, {{1, "03-2-05.dbf", 0, "C's scores"}});
-        ASSERT_EQ(As(kC, 022, [&] {
-                      for (int i = 0; i < kNames; ++i) {
-                          char name[64];
-                          std::snprintf(name, sizeof name, k.Pattern, i);
-                          if (!zvtest::WriteFileBytes(y + name, planted)) return 1;
-                      }
-                      return 0;
-                  }),
-                  0);
+        ASSERT_EQ(PlantAsC(y, k.Pattern, 0, kNames, planted), 0);
         const std::string out = y + "/figures";
         ASSERT_EQ(As(kA, 002, [&] {
                       const AnsiString path = NativeToAnsiPath(y + "/03-2-05.dbf");
