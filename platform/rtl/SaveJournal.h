@@ -27,9 +27,9 @@
 //   journal: the files its maker may write are then no longer put back by anyone.
 // - What the save expects to find is recorded: the identity of each file it keeps, of each
 //   file it makes (before it gets its name), and of each file it puts in place of one it
-//   keeps (Expect); before each write, synced, the digests of the blocks the write leaves
-//   (savejournal::Writing); and after it the file's size and times, which vouch for a file
-//   left as it was without a read (Wrote). A file whose bytes are what the save could have left
+//   keeps (Expect); before each write, or once before a group of writes, synced, the digests
+//   of the blocks each write leaves (savejournal::Writing); and after it the file's size and
+//   times, which vouch for a file left as it was without a read (Wrote). A file whose bytes are what the save could have left
 //   (killed in any write, or cut by a power cut that kept some pages and lost others) is put
 //   back whatever its times; one another program put there or wrote since, in place or by a
 //   copy over it, is not put back over; a file the save made is removed only while it holds
@@ -39,7 +39,11 @@
 //   opener's own journal, never out of another account's bytes, which are then not even read.
 // - Whatever is left as it is, Settle says in words, and the journal stays, so that every
 //   opener of its files is told until the administrator deals with it: once a run in a window
-//   (SetSayHook), and in why to each open.
+//   (SetSayHook), and in why to each open. A later save that keeps one of its files ends its
+//   claim on that file with a note named after the killed save (Keep): what that save writes
+//   is never put back.
+// - A journal that names more files than any save keeps is none of the program's and is not
+//   read on; the names a folder's listing gives are looked up once a run (listedstat).
 // - It never goes to the temporary folder: a folder that takes no new file refuses the save,
 //   and nothing is written.
 // - A live save holds its journals locked; its files are refused to the openers of other
@@ -79,8 +83,8 @@ public:
     TSaveJournal& operator=(const TSaveJournal&) = delete;
 
     // Before the first write of file (a native path with its links resolved): what killed
-    // saves left of it is put back (or the keep refused, as Settle does), then its present
-    // bytes, or its absence, go into the journal, synced. A file kept already is not kept
+    // saves left of it is put back (or the keep refused, as Settle does), and the claim of those
+    // that stay on it ended; then its present bytes, or its absence, go into the journal, synced. A file kept already is not kept
     // again. Returns 0 or the errno of the failure (Why says it in words); nothing may be
     // written to the file then.
     int Keep(const std::string& file);
