@@ -53,8 +53,9 @@ enum : unsigned { kPending = 0, kDone = 1 };
 // the digest of every block the write changes (a file made or kept: all of its blocks).
 // kBefore: a file as a save of this process that kept it first left it (its digests, or it was
 // missing): what a put back of that save leaves, and nothing of this one's to put back.
-// kRelease (in a note beside a file, after the kSee of a save's main journal): a later save
-// wrote that file over what the killed save left, which then puts nothing back there.
+// kRelease (in a note named after a killed save, in the folder of the file it names, after the
+// kSee of that save's main journal): a later save wrote that file over what the killed save
+// left, which then puts nothing back there.
 enum : unsigned char {
     kKept = 1, kAbsent = 2, kCreated = 3, kSee = 4, kExpect = 5, kState = 6, kLog = 7, kBefore = 8, kRelease = 9
 };
@@ -1603,9 +1604,10 @@ int MakeJournal(const std::string& folder, const std::string& name, const std::s
 
 // A save is about to write file base of folder: the saves killed processes left that still
 // claim it (their journals stay for what they left alone elsewhere, or for this file) never put
-// back over what this save writes. A note beside the file says so, before the first write. Only
-// a journal that could put back over this very file needs one: this account's own, or one that
-// names the file by its identity; what others planted costs no more than their names' look.
+// back over what this save writes. A note in its folder, named after the killed save, says so
+// before the first write. Only a journal that could put back over this very file needs one:
+// this account's own, or one that names the file by its identity; what others planted costs no
+// more than their names' look.
 void ReleaseStanding(const std::string& folder, const std::string& base) {
     const std::string file = Join(folder, base);
     const uid_t me = ::geteuid();
