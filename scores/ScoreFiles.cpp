@@ -483,7 +483,7 @@ void TScoreFile::WriteAt(Int64 offset, const AnsiString& bytes) {
     pending_.emplace_back(offset, bytes);
     // A file that is a save of its own is written as it goes, seen at once by every reader; a
     // save of many fields goes out in groups of this many.
-    constexpr std::size_t kHeldBack = 1 << 16;
+    constexpr std::size_t kHeldBack = 8192;
     if (ownSave_ || pending_.size() >= kHeldBack) Flush();
 }
 
