@@ -167,6 +167,10 @@ int WinMain(const AnsiString& programFile) {
         Application->Initialize();
         Application->SetTitle("zevuvirovuv");
         SetProgramIcon();
+        // What the start's look at the data folder left alone is told once the main window
+        // shows, not in a box over the log-in dialog.
+        SaveNoticesHold();
+        auto released = ScopeExit([] { SaveNoticesRelease(); });
         // The main window's creation runs the whole start-up, the log-in included.
         Application->CreateForm<TMainForm>();
         Application->CreateForm<Tcardform>();
@@ -188,6 +192,8 @@ int WinMain(const AnsiString& programFile) {
         Application->CreateForm<Tcardform54>();
         Application->CreateForm<Tcardform52>();
         Application->CreateForm<Tcardform66>();
+        // Posted now, shown at the loop's first turn, after Run has shown the main window.
+        SaveNoticesRelease();
         Application->Run();
         // The forms go now; the main window's destruction may start the launcher again.
         DoneForms();

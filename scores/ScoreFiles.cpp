@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -245,6 +246,10 @@ TScoreSave::TScoreSave(TOwn) : journal_(std::make_unique<TSaveJournal>()) {}
 
 TScoreSave::~TScoreSave() {
     if (current_ && currentSave == this) currentSave = previous_;
+    for (TScoreFile* f : files_) {
+        f->pending_.clear();
+        f->save_ = nullptr;
+    }
     // Put back before the locks go, so that no other writer sees the files half saved.
     journal_.reset();
     locks_.clear();
@@ -277,6 +282,8 @@ void TScoreSave::KeepNative(const std::string& native) {
 void TScoreSave::Keep(const AnsiString& path) { KeepNative(ScoreFileWritePath(path)); }
 
 void TScoreSave::Commit() {
+    for (TScoreFile* f : std::vector<TScoreFile*>(files_)) f->Flush();
+    if (!failed_.empty()) RaiseFmt<EScoreFileError>("%s", failed_);
     if (const int err = journal_->Commit())
         RaiseFmt<EScoreFileError>("저장을 마치지 못했습니다 (%s). 파일들은 저장하기 전 그대로입니다.",
                                   SysErrorMessage(err));
@@ -285,6 +292,8 @@ void TScoreSave::Commit() {
 }
 
 void TScoreSave::Rollback() {
+    // What the files held back is put back with the rest: never written.
+    for (TScoreFile* f : files_) f->pending_.clear();
     const int err = journal_->Rollback();
     if (err != 0)
         RaiseFmt<EScoreFileError>("끝나지 않은 저장의 파일들을 저장 전으로 되돌리지 못했습니다: %s",
@@ -326,6 +335,14 @@ TScoreFile::TScoreFile(TScoreFileKind kind, const AnsiString& path, TMode mode)
         save->LockFile(native);
     } else {
         native = ResolvePath(path);
+    }
+    // What another file object of the save holds back for this file is written before it is
+    // opened again, so that every reader sees it.
+    if (TScoreSave* current = TScoreSave::Current()) {
+        std::string resolved;
+        const std::string same = FollowLinks(native, resolved) == 0 ? resolved : native;
+        for (TScoreFile* f : std::vector<TScoreFile*>(current->files_))
+            if (f->native_ == same) f->Flush();
     }
     // What a killed save left of the file goes back before it is read; another program's
     // live save of it, or a journal that cannot be used, refuses the open with the reason.
@@ -378,13 +395,58 @@ TScoreFile::TScoreFile(TScoreFileKind kind, const AnsiString& path, TMode mode)
             throw;
         }
         save_ = save;
+        native_ = native;
+        save->files_.push_back(this);
+    }
+}
+
+void TScoreFile::Leave() {
+    if (!save_) return;
+    auto& files = save_->files_;
+    files.erase(std::remove(files.begin(), files.end(), this), files.end());
+}
+
+void TScoreFile::Flush() {
+    if (pending_.empty() || fd_ < 0) {
+        pending_.clear();
+        return;
+    }
+    const std::vector<std::pair<Int64, AnsiString>> writes = std::move(pending_);
+    pending_.clear();
+    std::vector<savejournal::TPiece> pieces;
+    pieces.reserve(writes.size());
+    for (const auto& w : writes) pieces.push_back({w.first, w.second.data(), w.second.size(), -1});
+    savejournal::Writing(fd_, pieces);
+    // A write that fails leaves the file half written: its save does not stand.
+    auto fail = [&](int err) {
+        broken_ = true;
+        const AnsiString why = Format("Cannot write the score file \"%s\": %s", path_, SysErrorMessage(err));
+        if (save_ && save_->failed_.empty()) save_->failed_ = why;
+        RaiseFmt<EScoreFileError>("%s", why);
+    };
+    for (const auto& [offset, bytes] : writes) {
+        if (savejournal::FailNow()) fail(ENOSPC);
+        savejournal::CountWrite();
+        for (std::size_t done = 0; done < bytes.size();) {
+            const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, off_t(offset + Int64(done)));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) fail(n < 0 ? errno : EIO);
+            done += std::size_t(n);
+        }
+        savejournal::Wrote(fd_);
     }
 }
 
 TScoreFile::~TScoreFile() {
+    try {
+        Flush();
+    } catch (const EScoreFileError&) {
+        // Its save does not stand (Flush told it why): it is put back.
+    }
+    Leave();
     if (fd_ >= 0) ::close(fd_);
     // A save of its own that was not closed stands if it can; otherwise it is put back.
-    if (ownSave_) {
+    if (ownSave_ && !broken_) {
         try {
             ownSave_->Commit();
         } catch (const EScoreFileError&) {
@@ -393,6 +455,8 @@ TScoreFile::~TScoreFile() {
 }
 
 void TScoreFile::Close() {
+    Flush();
+    Leave();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     if (ownSave_) {
@@ -415,21 +479,12 @@ Int64 TScoreFile::Offset(int cls, int number, const TScoreField& f) const {
 void TScoreFile::WriteAt(Int64 offset, const AnsiString& bytes) {
     if (!writable_) RaiseFmt<EScoreFileError>("The score file \"%s\" is open for reading only", path_);
     if (fd_ < 0) RaiseFmt<EScoreFileError>("The score file \"%s\" is closed", path_);
-    if (savejournal::FailNow())
-        RaiseFmt<EScoreFileError>("Cannot write the score file \"%s\": %s", path_, SysErrorMessage(ENOSPC));
-    savejournal::CountWrite();
     if (save_) ++save_->writes_;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        savejournal::Writing(fd_, offset + Int64(done), bytes.data() + done, bytes.size() - done);
-        const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, off_t(offset + Int64(done)));
-        savejournal::Wrote(fd_);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            RaiseFmt<EScoreFileError>("Cannot write the score file \"%s\": %s", path_,
-                                      SysErrorMessage(n < 0 ? errno : EIO));
-        done += std::size_t(n);
-    }
+    pending_.emplace_back(offset, bytes);
+    // A file that is a save of its own is written as it goes, seen at once by every reader; a
+    // save of many fields goes out in groups of this many.
+    constexpr std::size_t kHeldBack = 8192;
+    if (ownSave_ || pending_.size() >= kHeldBack) Flush();
 }
 
 AnsiString TScoreFile::ReadAt(Int64 offset, int length) {
@@ -442,6 +497,12 @@ AnsiString TScoreFile::ReadAt(Int64 offset, int length) {
         done += std::size_t(n);
     }
     if (done != out.size()) RaiseFmt<EScoreFileError>("Cannot read the score file \"%s\"", path_);
+    // What the save holds back, as the file will hold it.
+    const Int64 end = offset + Int64(length);
+    for (const auto& [at, bytes] : pending_) {
+        const Int64 from = std::max(at, offset), to = std::min(at + Int64(bytes.size()), end);
+        if (from < to) std::memcpy(out.data() + (from - offset), bytes.data() + (from - at), std::size_t(to - from));
+    }
     return out;
 }
 

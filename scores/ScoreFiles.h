@@ -76,6 +76,8 @@ class TSaveJournal;
 // every file back as it was, and a save whose process was killed is put back by the next
 // open of a score file of the folder. Writes go into the files in place, so that they keep
 // their owner, group and mode.
+class TScoreFile;
+
 class TScoreSave {
 public:
     TScoreSave();
@@ -119,6 +121,9 @@ private:
     TScoreSave* previous_ = nullptr;
     bool current_ = false;
     long writes_ = 0;
+    // The files open for writing in the save: what they hold back is written before it commits.
+    std::vector<TScoreFile*> files_;
+    AnsiString failed_;  // a write a file could not make when it went (its destructor's)
 };
 
 // The file a score file's path names for writing: its links followed as FollowLinks allows.
@@ -184,10 +189,20 @@ public:
     AnsiString ReadItemName(int item);
 
 private:
+    friend class TScoreSave;
     Int64 Offset(int cls, int number, const TScoreField& f) const;
     void WriteAt(Int64 offset, const AnsiString& bytes);
     AnsiString ReadAt(Int64 offset, int length);
+    // Makes the writes held back, in their order, after the save's journal logged them all
+    // with one sync. Raises EScoreFileError when one cannot be made.
+    void Flush();
+    void Leave();
 
+    // A save's writes wait here (and reads see them) until the file is closed or its save
+    // commits: the disk is then waited for once a group, not once a field.
+    std::vector<std::pair<Int64, AnsiString>> pending_;
+    std::string native_;
+    bool broken_ = false;  // a write failed half way
     TScoreFileKind kind_;
     AnsiString path_;
     int fd_ = -1;

@@ -36,13 +36,14 @@ std::set<std::string>& Said() {
 }
 bool gPosted = false;   // a turn of the loop will show what is pending (under the mutex)
 bool gShowing = false;  // a box is up (window's thread only): what comes meanwhile follows it
+bool gHeld = false;     // the start holds the boxes (under the mutex)
 
 void ShowPending();
 
 // Under the mutex: a turn of the loop is asked to show what is pending.
 void PostLocked() {
     QCoreApplication* app = QCoreApplication::instance();
-    if (gPosted || Pending().empty() || !app) return;
+    if (gPosted || gHeld || Pending().empty() || !app) return;
     gPosted = true;
     QMetaObject::invokeMethod(app, &ShowPending, Qt::QueuedConnection);
 }
@@ -74,7 +75,7 @@ std::string Shown(const std::string& notice) {
 bool TakePending(std::string& text, std::string& left) {
     std::lock_guard<std::mutex> hold(PendingMutex());
     gPosted = false;
-    if (Pending().empty() || filewait::UnderWay()) return false;
+    if (gHeld || Pending().empty() || filewait::UnderWay()) return false;
     const std::vector<std::string> notices = std::move(Pending());
     Pending().clear();
     const std::size_t shown = std::min<std::size_t>(notices.size(), kSaveNoticesShown);
@@ -134,6 +135,17 @@ void SaveNoticesSay(const std::string& text) {
     PostLocked();
 }
 
+void SaveNoticesHold() {
+    std::lock_guard<std::mutex> hold(PendingMutex());
+    gHeld = true;
+}
+
+void SaveNoticesRelease() {
+    std::lock_guard<std::mutex> hold(PendingMutex());
+    gHeld = false;
+    PostLocked();
+}
+
 void SaveNoticesStartUp() {
     savejournal::SetSayHook(&SaveNoticesSay);
     filewait::SetAllOver(&AllWaitsOver);
@@ -143,6 +155,7 @@ void SaveNoticesShutDown() {
     savejournal::SetSayHook(nullptr);
     filewait::SetAllOver(nullptr);
     std::lock_guard<std::mutex> hold(PendingMutex());
+    gHeld = false;
     const std::string text = Joined(Pending(), 0, Pending().size());
     Pending().clear();
     if (!text.empty()) std::fprintf(stderr, "%s\n", text.c_str());

@@ -15,6 +15,11 @@ void SaveNoticesShutDown();
 // rest, which go to standard error.
 void SaveNoticesSay(const std::string& text);
 
+// The program's start holds the boxes until its main window is there: one over the log-in
+// dialog would take a click meant for it. Release shows what waited, at the loop's next turn.
+void SaveNoticesHold();
+void SaveNoticesRelease();
+
 // The notices one box names at most, and the bytes it shows of one (a longer one is cut,
 // whole on standard error).
 constexpr int kSaveNoticesShown = 5;

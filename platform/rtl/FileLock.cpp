@@ -31,6 +31,7 @@
 #include <set>
 #include <sstream>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 #include <cerrno>
 #include <cstdio>
@@ -864,6 +865,67 @@ long Counted() {
 
 }  // namespace writecount
 
+namespace flushcount {
+namespace {
+std::atomic<long> gFlushes {0};
+}  // namespace
+
+int Sync(int fd) {
+    ++gFlushes;
+    return ::fsync(fd);
+}
+
+int DataSync(int fd) {
+    ++gFlushes;
+    return ::fdatasync(fd);
+}
+
+long Counted() { return gFlushes; }
+
+}  // namespace flushcount
+
+namespace listedstat {
+namespace {
+std::atomic<long> gLookUps {0};
+// Bounded: past it the oldest looks are forgotten, and names are looked up again.
+constexpr std::size_t kKept = std::size_t(1) << 17;
+std::mutex& KeptMutex() {
+    static std::mutex& m = *new std::mutex;
+    return m;
+}
+std::unordered_map<std::string, struct stat>& Kept() {
+    static auto& kept = *new std::unordered_map<std::string, struct stat>;  // never destroyed: opens may run at exit
+    return kept;
+}
+}  // namespace
+
+int Stat(const std::string& path, ino_t listed, struct stat& st) {
+    std::string key;
+    if (listed != 0) {
+        key = path;
+        key.push_back('\0');
+        key.append(reinterpret_cast<const char*>(&listed), sizeof listed);
+        std::lock_guard<std::mutex> hold(KeptMutex());
+        const auto it = Kept().find(key);
+        if (it != Kept().end()) {
+            st = it->second;
+            return 0;
+        }
+    }
+    ++gLookUps;
+    if (::lstat(path.c_str(), &st) != 0) return -1;
+    if (listed != 0) {
+        std::lock_guard<std::mutex> hold(KeptMutex());
+        if (Kept().size() >= kKept) Kept().clear();
+        Kept().emplace(std::move(key), st);
+    }
+    return 0;
+}
+
+long Counted() { return gLookUps; }
+
+}  // namespace listedstat
+
 namespace tempfile {
 namespace {
 
@@ -980,7 +1042,7 @@ bool FlockedFiles(int folderFd, std::set<std::string>& ids) {
 
 }  // namespace
 
-void RemoveStaleNames(const std::string& folder, const std::vector<std::string>& names) {
+void RemoveStaleNames(const std::string& folder, const std::vector<std::string>& names, const std::vector<ino_t>& inos) {
     if (names.empty()) return;
     const int dfd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd < 0) return;
@@ -997,9 +1059,11 @@ void RemoveStaleNames(const std::string& folder, const std::vector<std::string>&
     // One lstat judges what this account may not remove, whatever another account planted;
     // this account's own leftovers are tried first.
     std::vector<std::pair<std::string, struct stat>> candidates;
-    for (const std::string& name : names) {
+    const std::string at = folder.empty() ? std::string(".") : folder;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
         struct stat st {};
-        if (::fstatat(dfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (listedstat::Stat(at + "/" + name, i < inos.size() ? inos[i] : 0, st) != 0 || !S_ISREG(st.st_mode)) continue;
         if (!anyOwner && st.st_uid != me) continue;
         if (!OldEnough(st, now)) continue;
         candidates.emplace_back(name, st);
@@ -1043,7 +1107,7 @@ void SyncFolderOf(const std::string& path) {
     const std::string folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
-    (void)::fsync(fd);
+    (void)flushcount::Sync(fd);
     ::close(fd);
 }
 
@@ -1059,7 +1123,7 @@ int WriteAllAt(int fd, const char* data, std::size_t size) {
         if (n <= 0) return n < 0 ? errno : EIO;
         done += std::size_t(n);
     }
-    return ::ftruncate(fd, off_t(size)) == 0 && ::fsync(fd) == 0 ? 0 : errno;
+    return ::ftruncate(fd, off_t(size)) == 0 && flushcount::Sync(fd) == 0 ? 0 : errno;
 }
 
 // The whole content of fd from offset 0; false and errno on a failed read.
@@ -1102,7 +1166,7 @@ int Write(const std::string& target, const char* data, std::size_t size, int mod
     if (const int err = WriteAllAt(fd, data, size)) return fail(err);
     // Not the umask applied by hand: a folder's default ACL may let the group write it.
     const mode_t bits = mode >= 0 ? mode_t(mode) : NewFileMode(target);
-    if (::fchmod(fd, bits) != 0 || ::fsync(fd) != 0) return fail(errno);
+    if (::fchmod(fd, bits) != 0 || flushcount::Sync(fd) != 0) return fail(errno);
     if (replace) {
         // A save that keeps the file knows the new one as its own before it is named.
         struct stat made {};
@@ -1162,7 +1226,7 @@ int ReplaceKeeping(const std::string& target, const char* data, std::size_t size
     const ssize_t checked = ::fgetxattr(fd, kAclName, check, sizeof check);
     if (aclSize > 0 ? checked != aclSize || std::memcmp(check, acl, std::size_t(aclSize)) != 0 : checked > 0)
         return fail(EPERM);
-    if (::fsync(fd) != 0) return fail(errno);
+    if (flushcount::Sync(fd) != 0) return fail(errno);
     // The bytes too: a put back knows the file by them.
     if (const int err = savejournal::Expect(target, made, nullptr, data, size)) return fail(err);
     writecount::Count();

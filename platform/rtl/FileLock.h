@@ -162,6 +162,27 @@ void Count();
 long Counted();
 }  // namespace writecount
 
+// The flushes to the disk (fsync, fdatasync) this process made through this layer and the save
+// journal, counted so that a test can judge what a save costs the disk.
+namespace flushcount {
+// fsync and fdatasync of fd, counted: 0, or -1 and errno.
+int Sync(int fd);
+int DataSync(int fd);
+// The flushes made since the process began.
+long Counted();
+}  // namespace flushcount
+
+// Names a folder's listing gave, each judged by one lstat: what it found is kept by the inode
+// the listing gave the name, so that a name another account planted costs one look a process,
+// however many opens list it again. Whoever acts on such a name looks at it again first.
+namespace listedstat {
+// lstat of path, a name a listing gave with inode listed (0: not known, always looked up).
+// 0, or -1 and errno.
+int Stat(const std::string& path, ino_t listed, struct stat& st);
+// The lstats of listed names this process made.
+long Counted();
+}  // namespace listedstat
+
 namespace tempfile {
 
 // Six letters and digits chosen at random: a name nobody can guess before it is made.
@@ -195,7 +216,9 @@ void RemoveStale(const std::string& target);
 // change and modification times, and that this account may remove. Judged by one lstat each
 // before anything is opened, and a few dozen removed at most per call: names another account
 // planted cost an open next to nothing.
-void RemoveStaleNames(const std::string& folder, const std::vector<std::string>& names);
+// inos, when given, holds the inode the folder's listing gave each name (listedstat).
+void RemoveStaleNames(const std::string& folder, const std::vector<std::string>& names,
+                      const std::vector<ino_t>& inos = {});
 // The folder of temporary files: $TMPDIR when set, else /tmp.
 std::string Folder();
 // Syncs the folder of path (a file's name in it), so that a name made, renamed or removed

@@ -24,6 +24,8 @@
 #include <random>
 #include <set>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/rtl/FileLock.h"
@@ -51,8 +53,15 @@ enum : unsigned { kPending = 0, kDone = 1 };
 // the digest of every block the write changes (a file made or kept: all of its blocks).
 // kBefore: a file as a save of this process that kept it first left it (its digests, or it was
 // missing): what a put back of that save leaves, and nothing of this one's to put back.
-enum : unsigned char { kKept = 1, kAbsent = 2, kCreated = 3, kSee = 4, kExpect = 5, kState = 6, kLog = 7, kBefore = 8 };
+// kRelease (in a note named after a killed save, in the folder of the file it names, after the
+// kSee of that save's main journal): a later save wrote that file over what the killed save
+// left, which then puts nothing back there.
+enum : unsigned char {
+    kKept = 1, kAbsent = 2, kCreated = 3, kSee = 4, kExpect = 5, kState = 6, kLog = 7, kBefore = 8, kRelease = 9
+};
 constexpr std::size_t kStateSize = 64;
+// The files one save keeps at most: a year's score files, tables and settings, many times over.
+constexpr std::size_t kMaxFiles = 65536;
 // A file is judged by blocks: a kill cuts a write at a page, a power cut keeps some of its
 // pages and loses others.
 constexpr std::size_t kBlock = 4096;
@@ -254,7 +263,7 @@ struct TParsed {
     std::vector<TEntry> Entries;
     // The entries of each file, in order: what judges a file looks at its own entries only, so
     // that a journal of many entries costs no more than reading them.
-    std::map<std::string, std::vector<std::size_t>> ByName;
+    std::unordered_map<std::string, std::vector<std::size_t>> ByName;
     template <class F>
     void ForName(const std::string& name, F f) const {
         const auto it = ByName.find(name);
@@ -335,6 +344,8 @@ TParsed Parse(int fd, Int64 size, const std::function<bool(const TEntry&)>& skip
     p.Count = unsigned(Get(head + 12, 4));
     p.State = unsigned(Get(head + 16, 4));
     p.Salt = Get(head + 24, 8);
+    // Room for the entries its head counts, as many as its bytes can hold.
+    p.ByName.reserve(std::size_t(std::min<std::uint64_t>({p.Count, std::uint64_t(size) / 40, kMaxFiles + 1})));
     p.Dev = Get(head + 32, 8);
     if ((p.Kind != kMain && p.Kind != kPointer && p.Kind != kNote) || (p.State != kPending && p.State != kDone)) return p;
     std::string salt;
@@ -365,7 +376,7 @@ TParsed Parse(int fd, Int64 size, const std::function<bool(const TEntry&)>& skip
         if (!w.Read(Int64(at), e.Name.data(), e.Name.size())) return end(i);
         at += nameLen;
         if (e.Size > total - at || total - at - e.Size < 8) return end(i);
-        if (e.Type < kKept || e.Type > kBefore || (e.Type == kState && e.Size != kStateSize) ||
+        if (e.Type < kKept || e.Type > kRelease || (e.Type == kState && e.Size != kStateSize) ||
             ((e.Type == kLog || e.Type == kBefore) && (e.Size < 8 || e.Size % 8 != 0)))
             return end(i);
         e.At = Int64(at);
@@ -392,7 +403,14 @@ TParsed Parse(int fd, Int64 size, const std::function<bool(const TEntry&)>& skip
             p.Foreign = true;
             return p;
         }
-        p.ByName[e.Name].push_back(p.Entries.size());
+        auto& named = p.ByName[e.Name];
+        // More files than any save of the program keeps: no journal of its, and not read on,
+        // whatever the number of names another account planted in it.
+        if (named.empty() && p.ByName.size() > kMaxFiles) {
+            p.Foreign = true;
+            return p;
+        }
+        named.push_back(p.Entries.size());
         p.Entries.push_back(std::move(e));
     }
     p.Damaged = false;
@@ -509,6 +527,17 @@ struct TJudgements {
     // The journals' names of a file (folder, file) and their lstat, listed once: forgotten when
     // a journal is made or goes.
     std::map<std::pair<std::string, std::string>, std::vector<std::pair<std::string, struct stat>>> Listed;
+    // Each folder's journal names by the file they cover, from one listing a look.
+    std::map<std::string, std::map<std::string, std::vector<std::pair<std::string, ino_t>>>> Index;
+    // Those of Listed's names another account than the key's made, by that account.
+    std::map<std::tuple<std::string, std::string, uid_t>, std::vector<std::size_t>> Others;
+    // Files found missing, and each account's right to make a file in a folder: a journal of
+    // many names of files not there costs a look at each name, and nothing more.
+    std::unordered_set<std::string> Missing;
+    std::map<std::pair<uid_t, std::string>, bool> Make;
+    // Each folder's stat, and the files of each folder that have temporary files of ours beside them.
+    std::map<std::string, std::pair<int, struct stat>> Folders;
+    std::map<std::string, std::unordered_set<std::string>> Temporaries;
 };
 thread_local TJudgements* tJudgements = nullptr;
 
@@ -525,7 +554,10 @@ public:
     TJudging& operator=(const TJudging&) = delete;
     // A put back ran: the files' judgements may no longer hold.
     static void ForgetFiles() {
-        if (tJudgements) tJudgements->Write.clear();
+        if (!tJudgements) return;
+        tJudgements->Write.clear();
+        tJudgements->Missing.clear();
+        tJudgements->Temporaries.clear();
     }
 
 private:
@@ -542,13 +574,49 @@ bool Reaches(uid_t uid, const TAccount& account, const std::string& path) {
     return tJudgements->Reach[key] = MayReach(account, path);
 }
 
+// Whether path is missing, looked at once a look.
+bool Missing(const std::string& path) {
+    if (tJudgements && tJudgements->Missing.count(path)) return true;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 || errno != ENOENT) return false;
+    if (tJudgements) tJudgements->Missing.insert(path);
+    return true;
+}
+
+// The folder's stat: 0, or the errno of a stat that failed; once a look.
+int FolderStat(const std::string& folder, struct stat& st) {
+    if (tJudgements) {
+        const auto known = tJudgements->Folders.find(folder);
+        if (known != tJudgements->Folders.end()) {
+            st = known->second.second;
+            return known->second.first;
+        }
+    }
+    const int err = ::stat(folder.c_str(), &st) == 0 ? 0 : errno;
+    if (tJudgements) tJudgements->Folders[folder] = {err, st};
+    return err;
+}
+
+// Whether account uid could make a file in folder.
+bool CouldMakeIn(uid_t uid, const TAccount& account, const std::string& folder) {
+    if (tJudgements) {
+        const auto known = tJudgements->Make.find({uid, folder});
+        if (known != tJudgements->Make.end()) return known->second;
+    }
+    struct stat st {};
+    const bool could = FolderStat(folder, st) == 0 && MayWrite(account, folder, st);
+    if (tJudgements) tJudgements->Make[{uid, folder}] = could;
+    return could;
+}
+
 bool CouldWriteNow(uid_t uid, const std::string& path) {
     const TAccount& account = AccountOf(uid);
     if (!Reaches(uid, account, path)) return false;
     struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0) return S_ISREG(st.st_mode) && MayWrite(account, path, st);
-    const std::string folder = FolderOf(path);
-    return ::stat(folder.c_str(), &st) == 0 && MayWrite(account, folder, st);
+    if (!(tJudgements && tJudgements->Missing.count(path)) && ::lstat(path.c_str(), &st) == 0)
+        return S_ISREG(st.st_mode) && MayWrite(account, path, st);
+    if (tJudgements && errno == ENOENT) tJudgements->Missing.insert(path);
+    return CouldMakeIn(uid, account, FolderOf(path));
 }
 
 // Whether account uid could really write path (its folder, to make it, when it is missing):
@@ -556,10 +624,12 @@ bool CouldWriteNow(uid_t uid, const std::string& path) {
 bool CouldWrite(uid_t uid, const std::string& path) {
     if (uid == 0) return true;
     if (!tJudgements) return CouldWriteNow(uid, path);
+    // A file not there: the folder decides, judged once.
+    if (tJudgements->Missing.count(path)) return Reaches(uid, AccountOf(uid), path) && CouldMakeIn(uid, AccountOf(uid), FolderOf(path));
     const auto known = tJudgements->Write.find({uid, path});
     if (known != tJudgements->Write.end()) return known->second;
     const bool could = CouldWriteNow(uid, path);
-    tJudgements->Write[{uid, path}] = could;
+    if (!tJudgements->Missing.count(path)) tJudgements->Write[{uid, path}] = could;
     return could;
 }
 
@@ -580,17 +650,25 @@ std::string CoveredBy(const std::string& journalName) {
     return journalName.substr(1, at - 1);
 }
 
+// What the notes of the save of salt are named after in a folder: ".zvsave-<salt>.journal-XXXXXX".
+std::string SaveTag(std::uint64_t salt) {
+    char tag[32];
+    std::snprintf(tag, sizeof tag, "zvsave-%016llx", static_cast<unsigned long long>(salt));
+    return tag;
+}
+
 // The names of folder that begin with "." + base + infix and end in six more letters: the
-// journals (infix ".journal-") or their staging files (".journal~") of the file base.
-std::vector<std::string> NamesOf(const std::string& folder, const std::string& base, const char* infix) {
-    std::vector<std::string> names;
+// journals (infix ".journal-") or their staging files (".journal~") of the file base, with the
+// inodes the listing gives them.
+std::vector<std::pair<std::string, ino_t>> NamesOf(const std::string& folder, const std::string& base, const char* infix) {
+    std::vector<std::pair<std::string, ino_t>> names;
     const std::string prefix = "." + base + infix;
     DIR* d = ::opendir(folder.c_str());
     if (!d) return names;
     while (dirent* e = ::readdir(d)) {
         const std::size_t n = std::strlen(e->d_name);
         if (n == prefix.size() + 6 && std::memcmp(e->d_name, prefix.data(), prefix.size()) == 0)
-            names.push_back(e->d_name);
+            names.emplace_back(e->d_name, e->d_ino);
     }
     ::closedir(d);
     std::sort(names.begin(), names.end());
@@ -608,16 +686,56 @@ const std::vector<std::pair<std::string, struct stat>>& Listed(const std::string
         out = &tJudgements->Listed[key];
     }
     out->clear();
-    for (const std::string& name : NamesOf(folder, base, kInfix)) {
-        struct stat st {};
-        if (::lstat(Join(folder, name).c_str(), &st) == 0) out->push_back({name, st});
+    std::vector<std::pair<std::string, ino_t>> names;
+    if (tJudgements) {
+        // One listing of the folder a look, whatever the number of files whose journals are asked for.
+        auto index = tJudgements->Index.find(folder);
+        if (index == tJudgements->Index.end()) {
+            index = tJudgements->Index.emplace(folder, std::map<std::string, std::vector<std::pair<std::string, ino_t>>>()).first;
+            if (DIR* d = ::opendir(folder.c_str())) {
+                while (dirent* e = ::readdir(d))
+                    if (savejournal::IsJournalName(e->d_name))
+                        index->second[CoveredBy(e->d_name)].emplace_back(e->d_name, e->d_ino);
+                ::closedir(d);
+            }
+            for (auto& [covered, named] : index->second) std::sort(named.begin(), named.end());
+        }
+        const auto of = index->second.find(base);
+        if (of != index->second.end()) names = of->second;
+    } else {
+        names = NamesOf(folder, base, kInfix);
     }
+    for (const auto& [name, ino] : names) {
+        struct stat st {};
+        if (listedstat::Stat(Join(folder, name), ino, st) == 0) out->push_back({name, st});
+    }
+    return *out;
+}
+
+// Those of Listed(folder, base) that an account other than owner made (their indexes there):
+// judged once a look, so that the names one account planted cost its journals nothing each.
+const std::vector<std::size_t>& ListedNotOf(const std::string& folder, const std::string& base, uid_t owner) {
+    static thread_local std::vector<std::size_t> unkept;
+    const auto& listed = Listed(folder, base);
+    std::vector<std::size_t>* out = &unkept;
+    if (tJudgements) {
+        const auto key = std::make_tuple(folder, base, owner);
+        const auto known = tJudgements->Others.find(key);
+        if (known != tJudgements->Others.end()) return known->second;
+        out = &tJudgements->Others[key];
+    }
+    out->clear();
+    for (std::size_t i = 0; i < listed.size(); ++i)
+        if (listed[i].second.st_uid != owner) out->push_back(i);
     return *out;
 }
 
 // A journal's name was made or went: the listings no longer hold.
 void ForgetListings() {
-    if (tJudgements) tJudgements->Listed.clear();
+    if (!tJudgements) return;
+    tJudgements->Listed.clear();
+    tJudgements->Index.clear();
+    tJudgements->Others.clear();
 }
 
 // A journal as an opener found it.
@@ -708,19 +826,28 @@ int LockOrWait(TFound& j, const TSettle& s) {
 // else its head marked done and its bytes dropped, else a note beside it (MakeNote).
 int MakeNote(const std::string& folder, const TFound& j);
 
-// Every staging file of a journal in folder.
-std::vector<std::string> StagingNames(const std::string& folder) {
+// Every staging file of a journal in folder, and the inodes the listing gives them.
+std::vector<std::string> StagingNames(const std::string& folder, std::vector<ino_t>& inos) {
     std::vector<std::string> staging;
+    inos.clear();
     if (DIR* d = ::opendir(folder.c_str())) {
         while (dirent* e = ::readdir(d)) {
             const std::string n = e->d_name;
             const std::size_t at = n.rfind(".journal~");
-            if (n.size() > 1 && n[0] == '.' && at != std::string::npos && at >= 2 && n.size() == at + 9 + 6)
+            if (n.size() > 1 && n[0] == '.' && at != std::string::npos && at >= 2 && n.size() == at + 9 + 6) {
                 staging.push_back(n);
+                inos.push_back(e->d_ino);
+            }
         }
         ::closedir(d);
     }
     return staging;
+}
+
+void RemoveStaging(const std::string& folder) {
+    std::vector<ino_t> inos;
+    const std::vector<std::string> names = StagingNames(folder, inos);
+    tempfile::RemoveStaleNames(folder, names, inos);
 }
 
 // Journals finished by this thread, for an opener that looks again at the notes it passed.
@@ -737,7 +864,7 @@ int Finish(TFound& j, bool noted = false) {
         const std::string head = Head(j.P.Kind, 0, kDone, j.P.Salt, j.P.Dev);
         writecount::Count();
         if (::pwrite(j.Fd, head.data(), head.size(), 0) == ssize_t(head.size()) &&
-            ::ftruncate(j.Fd, off_t(head.size())) == 0 && ::fsync(j.Fd) == 0)
+            ::ftruncate(j.Fd, off_t(head.size())) == 0 && flushcount::Sync(j.Fd) == 0)
             return 0;
     }
     // A pointer alone holds nothing to put back: one whose main journal is done points at nothing.
@@ -874,14 +1001,21 @@ std::string Words(const TSaidList& said) {
         std::set<std::string> Seen;
     };
     std::vector<TLine> lines;
-    std::map<std::tuple<int, std::string, uid_t>, std::size_t> lineOf;
+    // A line for the first few files of each cause and account; the rest are only counted.
+    constexpr std::size_t kCounted = ~std::size_t(0);
+    std::unordered_map<std::string, std::size_t> lineOf;
+    std::map<std::pair<int, uid_t>, std::size_t> counts;
     for (const TSaid& x : said) {
-        const auto key = std::make_tuple(int(x.Why), x.File, x.Owner);
+        std::string key(1, char(x.Why));
+        key.append(reinterpret_cast<const char*>(&x.Owner), sizeof x.Owner);
+        key += x.File;
         auto it = lineOf.find(key);
         if (it == lineOf.end()) {
-            it = lineOf.emplace(key, lines.size()).first;
-            lines.push_back({x.Why, x.File, x.Owner, {}, {}});
+            const bool shown = ++counts[{int(x.Why), x.Owner}] <= kFiles;
+            it = lineOf.emplace(std::move(key), shown ? lines.size() : kCounted).first;
+            if (shown) lines.push_back({x.Why, x.File, x.Owner, {}, {}});
         }
+        if (it->second == kCounted) continue;
         TLine& line = lines[it->second];
         if (line.Seen.insert(x.Journal).second) line.Journals.push_back(x.Journal);
     }
@@ -893,9 +1027,7 @@ std::string Words(const TSaidList& said) {
         return out + " 외 " + std::to_string(line.Journals.size() - kNamed) + "개" + afterCount;
     };
     std::string out;
-    std::map<std::pair<int, uid_t>, std::size_t> files;
     for (const TLine& line : lines) {
-        if (++files[{int(line.Why), line.Owner}] > kFiles) continue;
         const std::string who = AccountName(line.Owner);
         std::string text;
         switch (line.Why) {
@@ -920,11 +1052,31 @@ std::string Words(const TSaidList& said) {
         }
         out += (out.empty() ? "" : "\n") + text;
     }
-    for (const auto& [key, n] : files)
+    for (const auto& [key, n] : counts)
         if (n > kFiles)
             out += "\n" + AccountName(key.second) + " 계정의 끝나지 않은 저장 기록이 남은 파일이 " + std::to_string(n - kFiles) +
                    "개 더 있습니다. 위와 같은 까닭으로 그대로 두었습니다.";
     return out;
+}
+
+// Whether file name of folder has temporary files of this program beside it: one listing of
+// the folder a look, so that many names in a journal cost no listing each.
+bool HasTemporaries(const std::string& folder, const std::string& name) {
+    if (!tJudgements) return true;
+    auto known = tJudgements->Temporaries.find(folder);
+    if (known == tJudgements->Temporaries.end()) {
+        known = tJudgements->Temporaries.emplace(folder, std::unordered_set<std::string>()).first;
+        if (DIR* d = ::opendir(folder.c_str())) {
+            while (dirent* e = ::readdir(d)) {
+                const std::string n = e->d_name;
+                const std::size_t at = n.rfind(tempfile::kOwnInfix);
+                if (n.size() > 1 && n[0] == '.' && at != std::string::npos && at > 1 && tempfile::IsOwnName(n, n.substr(1, at - 1)))
+                    known->second.insert(n.substr(1, at - 1));
+            }
+            ::closedir(d);
+        }
+    }
+    return known->second.count(name) != 0;
 }
 
 // What putting back e (of journal p in folder, open as jfd, made by owner) takes now. 0, or
@@ -938,13 +1090,14 @@ int Plan(const std::string& folder, const TParsed& p, int jfd, const TEntry& e, 
     step.Fd = jfd;
     step.Act = TAct::None;
     // The temporary file of a new file the save was making: looked for once a look.
-    if (e.Type != kKept && (!tJudgements || tJudgements->Cleaned.insert(step.Path).second)) tempfile::RemoveStale(step.Path);
+    if (e.Type != kKept && HasTemporaries(folder, e.Name) && (!tJudgements || tJudgements->Cleaned.insert(step.Path).second))
+        tempfile::RemoveStale(step.Path);
     struct stat st {};
-    const bool exists = ::lstat(step.Path.c_str(), &st) == 0;
+    const bool exists = !(tJudgements && tJudgements->Missing.count(step.Path)) && ::lstat(step.Path.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) return EINVAL;
     if (e.Type == kAbsent && !exists) return 0;
     struct stat here {};
-    if (::stat(folder.c_str(), &here) != 0) return errno;
+    if (const int err = FolderStat(folder, here)) return err;
     const bool sameDisk = std::uint64_t(here.st_dev) == p.Dev;
     // Another account's journal is trusted with a file only by what it recorded of it: the
     // identity on this disk and what its save last left there. The opener's own may have moved
@@ -1059,7 +1212,7 @@ int Take(const TStep& step) {
     if (fd < 0) return errno;
     int err = WriteAll(fd, bytes.data(), bytes.size(), 0);
     if (err == 0 && ::ftruncate(fd, off_t(bytes.size())) != 0) err = errno;
-    if (err == 0 && ::fsync(fd) != 0) err = errno;
+    if (err == 0 && flushcount::Sync(fd) != 0) err = errno;
     ::close(fd);
     if (made && err == 0) SyncFolder(FolderOf(step.Path));
     return err;
@@ -1080,7 +1233,9 @@ std::vector<uid_t> NoteMakers(const std::string& folder, const TFound& j) {
             if (j.P.Entries[named.second[0]].Type != kSee && CouldWrite(st.st_uid, Join(folder, named.first))) return true;
         return false;
     };
-    for (const auto& [name, st] : Listed(folder, CoveredBy(base))) {
+    const auto& listed = Listed(folder, CoveredBy(base));
+    for (const std::size_t i : ListedNotOf(folder, CoveredBy(base), j.St.st_uid)) {
+        const auto& [name, st] = listed[i];
         if (!mayCount(st)) continue;
         TFound n;
         if (ReadJournal(Join(folder, name), kMaxPointerBytes, n) != 0 || n.P.Damaged || n.P.Kind != kNote) continue;
@@ -1089,6 +1244,23 @@ std::vector<uid_t> NoteMakers(const std::string& folder, const TFound& j) {
             makers.push_back(n.St.st_uid);
     }
     return makers;
+}
+
+// Whether a later save wrote the file name of folder over what the save of salt left: a note
+// in the file's folder says so, made by an account that could write the file. The notes of a
+// save are named after it (SaveTag), found by their names alone.
+bool Released(const std::string& folder, const std::string& name, std::uint64_t salt) {
+    const std::string file = Join(folder, name);
+    for (const auto& [note, st] : Listed(folder, SaveTag(salt))) {
+        if (!S_ISREG(st.st_mode) || st.st_size > kMaxNoteBytes || !CouldWrite(st.st_uid, file)) continue;
+        TFound n;
+        if (ReadJournal(Join(folder, note), kMaxPointerBytes, n) != 0 || n.P.Damaged || n.P.Kind != kNote ||
+            n.P.Entries.size() < 2 || n.P.Entries[0].Type != kSee || n.P.Entries[0].Ino != salt)
+            continue;
+        for (std::size_t i = 1; i < n.P.Entries.size(); ++i)
+            if (n.P.Entries[i].Type == kRelease && n.P.Entries[i].Name == name) return true;
+    }
+    return false;
 }
 
 int MakeJournal(const std::string& folder, const std::string& name, const std::string& head, mode_t mode, gid_t gid,
@@ -1181,13 +1353,8 @@ int SettleSave(std::unique_ptr<TFound> main, TSettle& s, std::unique_ptr<TFound>
     // not put back: what another account planted for a file not yet made costs no read.
     for (std::size_t i = 0; i < save.Journals.size(); ++i) {
         const std::string& f = save.Folders[i];
-        std::map<std::string, bool> gone;
         Reparse(*save.Journals[i], [&](const TEntry& e) {
-            if (owner == me || e.Type != kKept) return false;
-            const auto known = gone.find(e.Name);
-            if (known != gone.end()) return known->second;
-            struct stat st {};
-            return gone[e.Name] = ::lstat(Join(f, e.Name).c_str(), &st) != 0 && errno == ENOENT;
+            return owner != me && e.Type == kKept && Missing(Join(f, e.Name));
         });
         if (save.Journals[i]->P.Damaged || save.Journals[i]->P.Foreign) return damaged(save.Journals[i]->Path);
     }
@@ -1201,6 +1368,8 @@ int SettleSave(std::unique_ptr<TFound> main, TSettle& s, std::unique_ptr<TFound>
         std::set<std::pair<unsigned char, std::string>> planned;
         for (auto it = p.Entries.rbegin(); it != p.Entries.rend(); ++it) {
             if (!PutsBack(it->Type) || !planned.insert({it->Type, it->Name}).second) continue;
+            // Written since by a later save: its bytes are that save's, whatever they are.
+            if (Released(save.Folders[i], it->Name, m.P.Salt)) continue;
             // An account that put the save back and could write this file says it needs nothing more.
             bool done = false;
             for (uid_t maker : noted) done = done || CouldWrite(maker, Join(save.Folders[i], it->Name));
@@ -1237,10 +1406,16 @@ int SettleSave(std::unique_ptr<TFound> main, TSettle& s, std::unique_ptr<TFound>
     for (std::size_t i = 0; i < save.Journals.size(); ++i)
         if (const int e = Finish(*save.Journals[i], notedHere[i] != 0)) err = err ? err : e;
     if (via && StillNamed(*via)) (void)Finish(*via);
-    // And what it left unnamed: the journals it was making when it was killed.
+    // And what it left unnamed: the journals it was making when it was killed; and the notes of
+    // later saves that wrote its files, which have said what they had to.
     for (std::size_t i = 0; i < save.Folders.size(); ++i)
-        if (std::find(save.Folders.begin(), save.Folders.begin() + long(i), save.Folders[i]) == save.Folders.begin() + long(i))
-            tempfile::RemoveStaleNames(save.Folders[i], StagingNames(save.Folders[i]));
+        if (std::find(save.Folders.begin(), save.Folders.begin() + long(i), save.Folders[i]) == save.Folders.begin() + long(i)) {
+            RemoveStaging(save.Folders[i]);
+            const auto notes = Listed(save.Folders[i], SaveTag(m.P.Salt));
+            for (const auto& [note, st] : notes)
+                if (MayRemove(Join(save.Folders[i], note), st) && ::unlink(Join(save.Folders[i], note).c_str()) == 0)
+                    ForgetListings();
+        }
     if (err != 0 && !save.Steps.empty()) {
         s.Why = Named(s.Target) + " 파일은 끝나지 않은 저장 전으로 되돌렸지만 그 기록 " + Named(m.Path) +
                 "을 끝난 것으로 표시하지 못했습니다(" + SysErrorMessage(err) + "). " + WhatToDo(m);
@@ -1249,7 +1424,7 @@ int SettleSave(std::unique_ptr<TFound> main, TSettle& s, std::unique_ptr<TFound>
     return 0;
 }
 
-int SettleName(const std::string& folder, const std::string& name, TSettle& s, int depth);
+int SettleName(const std::string& folder, const std::string& name, TSettle& s, int depth, ino_t listed = 0);
 
 // A pointer: the main journal it points to is settled (or, gone or done, the pointer goes).
 int SettlePointer(std::unique_ptr<TFound> ptr, TSettle& s, int depth) {
@@ -1287,11 +1462,11 @@ int SettlePointer(std::unique_ptr<TFound> ptr, TSettle& s, int depth) {
 
 // Settles the journal name of folder, which covers s.Target by its name. 0, or why the target
 // is refused.
-int SettleName(const std::string& folder, const std::string& name, TSettle& s, int depth) {
+int SettleName(const std::string& folder, const std::string& name, TSettle& s, int depth, ino_t listed) {
     auto j = std::make_unique<TFound>();
     const std::string path = Join(folder, name);
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    if (listedstat::Stat(path, listed, st) != 0 || !S_ISREG(st.st_mode)) return 0;
     // Judged by its account before anything is read: one that could not write the file is
     // nobody's way back, and keeps nobody out.
     const uid_t me = ::geteuid();
@@ -1325,7 +1500,9 @@ int SettleName(const std::string& folder, const std::string& name, TSettle& s, i
     if (!StillNamed(*j)) return 0;
     // A main journal's entries are judged before their bytes are read (SettleSave); a pointer
     // or note is checked whole.
-    Reparse(*j, [](const TEntry&) { return true; });
+    // Read again only when its save added to it while it was waited for.
+    struct stat now {};
+    if (::fstat(j->Fd, &now) != 0 || now.st_size != j->St.st_size) Reparse(*j, [](const TEntry&) { return true; });
     if (!j->P.Damaged && j->P.Kind != kMain) Reparse(*j);
     if (j->P.Foreign) return 0;
     if (j->P.Damaged) {
@@ -1344,7 +1521,7 @@ int SettleName(const std::string& folder, const std::string& name, TSettle& s, i
     if (j->P.Kind == kNote) {
         // Its journal gone: the note has said what it had to.
         struct stat js {};
-        if (j->P.Entries.size() == 1 && MayRemove(path, j->St) &&
+        if (!j->P.Entries.empty() && j->P.Entries[0].Type == kSee && MayRemove(path, j->St) &&
             ::lstat(Join(folder, j->P.Entries[0].Name).c_str(), &js) != 0 && errno == ENOENT &&
             ::unlink(path.c_str()) == 0) {
             ForgetListings();
@@ -1354,6 +1531,25 @@ int SettleName(const std::string& folder, const std::string& name, TSettle& s, i
     }
     if (j->P.Kind == kPointer) return SettlePointer(std::move(j), s, depth);
     return SettleSave(std::move(j), s);
+}
+
+// A note of this account's that a later save left (ReleaseStanding) goes once the killed save's
+// journal it points to is gone; another account's is its own to remove (or the start's).
+void RemoveOwnNote(const std::string& folder, const std::string& name, ino_t listed) {
+    struct stat st {};
+    if (listedstat::Stat(Join(folder, name), listed, st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+        st.st_size > kMaxNoteBytes)
+        return;
+    TFound n;
+    struct stat main {};
+    if (ReadJournal(Join(folder, name), kMaxPointerBytes, n) != 0 || n.P.Damaged || n.P.Kind != kNote ||
+        n.P.Entries.empty() || n.P.Entries[0].Type != kSee ||
+        ::lstat(Join(folder, n.P.Entries[0].Name).c_str(), &main) == 0 || errno != ENOENT)
+        return;
+    if (::unlink(n.Path.c_str()) == 0) {
+        ForgetListings();
+        SyncFolder(folder);
+    }
 }
 
 std::uint64_t RandomSalt() {
@@ -1383,7 +1579,7 @@ int MakeJournal(const std::string& folder, const std::string& name, const std::s
     // The group of the files it keeps, else no group bits: a group a setgid folder gave it
     // may hold accounts that cannot write those files.
     if (::fstat(fd, &made) == 0 && made.st_gid != gid && ::fchown(fd, uid_t(-1), gid) != 0) mode &= ~mode_t(070);
-    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) return fail(errno);
+    if (::fchmod(fd, mode) != 0 || flushcount::Sync(fd) != 0) return fail(errno);
     for (int attempt = 0; attempt < 16; ++attempt) {
         path = Join(folder, "." + name + kInfix + tempfile::RandomSuffix());
         // Told before it has its name (a main journal learns of its pointers so).
@@ -1404,6 +1600,74 @@ int MakeJournal(const std::string& folder, const std::string& name, const std::s
         if (errno != EEXIST) return fail(errno);
     }
     return fail(EEXIST);
+}
+
+// A save is about to write file base of folder: the saves killed processes left that still
+// claim it (their journals stay for what they left alone elsewhere, or for this file) never put
+// back over what this save writes. A note in its folder, named after the killed save, says so
+// before the first write. Only a journal that could put back over this very file needs one:
+// this account's own, or one that names the file by its identity; what others planted costs no
+// more than their names' look.
+void ReleaseStanding(const std::string& folder, const std::string& base) {
+    const std::string file = Join(folder, base);
+    const uid_t me = ::geteuid();
+    struct stat fst {};
+    const bool exists = ::lstat(file.c_str(), &fst) == 0;
+    const std::vector<std::pair<std::string, struct stat>> listed = Listed(folder, base);
+    std::set<std::uint64_t> released;
+    for (const auto& [name, st] : listed) {
+        if (!S_ISREG(st.st_mode) || OwnJournal(st)) continue;
+        const bool mine = st.st_uid == me;
+        if (!mine && (!exists || (st.st_uid != 0 && !CouldWrite(st.st_uid, file)))) continue;
+        TFound j;
+        if (ReadJournal(Join(folder, name), kMaxJournalBytes, j, false) != 0 || j.P.Damaged || j.P.Foreign ||
+            j.P.State != kPending)
+            continue;
+        // Whether the journal that holds this folder's entries of the save names the file as it is.
+        auto namesIt = [&](const TParsed& p) {
+            bool puts = false, same = false;
+            p.ForName(base, [&](const TEntry& e) {
+                puts = puts || PutsBack(e.Type);
+                same = same || (exists && e.Ino == std::uint64_t(fst.st_ino) &&
+                                (e.Type == kKept || e.Type == kCreated || e.Type == kExpect));
+            });
+            return puts && (mine || same);
+        };
+        std::uint64_t salt = 0;
+        std::string main;
+        if (j.P.Kind == kMain) {
+            if (!namesIt(j.P)) continue;
+            salt = j.P.Salt;
+            main = name;
+        } else if (j.P.Kind == kPointer && !j.P.Entries.empty() && j.P.Entries[0].Type == kSee) {
+            salt = j.P.Entries[0].Ino;
+            main = j.P.Entries[0].Name;
+            if (j.P.Entries.size() > 1) {
+                if (!namesIt(j.P)) continue;
+            } else if (!mine) {
+                // A pointer alone: the main journal beside it holds the entries.
+                TFound m;
+                if (ReadJournal(Join(folder, main), kMaxJournalBytes, m, false) != 0 || m.P.Kind != kMain ||
+                    m.P.Salt != salt || m.St.st_uid != st.st_uid || !namesIt(m.P))
+                    continue;
+            }
+        } else {
+            continue;
+        }
+        // A live save's (one whose holder could not write the file): not this save's to end.
+        if (::flock(j.Fd, LOCK_EX | LOCK_NB) != 0 || !released.insert(salt).second) continue;
+        // Put back by this account already, which left a note: it claims nothing this account may write.
+        if (j.P.Kind == kMain) {
+            const std::vector<uid_t> noted = NoteMakers(folder, j);
+            if (std::find(noted.begin(), noted.end(), me) != noted.end()) continue;
+        }
+        const std::string note = Head(kNote, 2, kPending, salt, j.P.Dev) + Entry(salt, kSee, main, salt, "") +
+                                 Entry(salt, kRelease, base, 0, "");
+        std::string path;
+        const int fd = MakeJournal(folder, SaveTag(salt), note, 0644, gid_t(-1), path);
+        if (fd >= 0) ::close(fd);
+        ForgetListings();
+    }
 }
 
 std::string FolderRefusal(const std::string& folder, int err) {
@@ -1454,30 +1718,38 @@ int savejournal::Settle(const std::string& file, std::string* why) {
     // One look at the folder: the file's journals, and what killed saves left beside it (the
     // staging files of journals, temporary files, a lock file), which go where nobody holds them.
     const std::string journal = "." + base + kInfix, staging = "." + base + ".journal~", lock = "." + base + ".lock";
-    std::vector<std::string> journals, left;
+    std::vector<std::pair<std::string, ino_t>> journals, notes;
+    std::vector<std::string> left;
+    std::vector<ino_t> leftInos;
     if (DIR* d = ::opendir(real.c_str())) {
         while (dirent* e = ::readdir(d)) {
             const std::size_t n = std::strlen(e->d_name);
             auto is = [&](const std::string& prefix, std::size_t more) {
                 return n == prefix.size() + more && std::memcmp(e->d_name, prefix.data(), prefix.size()) == 0;
             };
-            if (is(journal, 6))
-                journals.push_back(e->d_name);
-            else if (is(staging, 6) || tempfile::IsOwnName(e->d_name, base))
+            if (is(journal, 6)) {
+                journals.emplace_back(e->d_name, e->d_ino);
+            } else if (is(".zvsave-", 16 + kInfixSize + 6) && savejournal::IsJournalName(e->d_name)) {
+                notes.emplace_back(e->d_name, e->d_ino);
+            } else if (is(staging, 6) || tempfile::IsOwnName(e->d_name, base)) {
                 left.push_back(e->d_name);
-            else if (struct stat ls {}; is(lock, 0) && ::fstatat(::dirfd(d), e->d_name, &ls, AT_SYMLINK_NOFOLLOW) == 0 &&
-                                        ls.st_size == 0)
+                leftInos.push_back(e->d_ino);
+            } else if (struct stat ls {}; is(lock, 0) && ::fstatat(::dirfd(d), e->d_name, &ls, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                          ls.st_size == 0) {
                 left.push_back(e->d_name);  // a lock file of ours is never written: one with bytes is another's
+                leftInos.push_back(0);      // made again and again under one name: always looked up
+            }
         }
         ::closedir(d);
     }
-    tempfile::RemoveStaleNames(real, left);
+    tempfile::RemoveStaleNames(real, left, leftInos);
+    for (const auto& [name, ino] : notes) RemoveOwnNote(real, name, ino);
     std::sort(journals.begin(), journals.end());
     // Twice when a journal went on the way: a note of it looked at before goes too.
     unsigned finished = tFinished;
     for (int pass = 0; pass < 2; ++pass) {
-        for (const std::string& name : journals) {
-            if (const int err = SettleName(real, name, s, 0)) {
+        for (const auto& [name, ino] : journals) {
+            if (const int err = SettleName(real, name, s, 0, ino)) {
                 if (why) *why = s.Why;
                 return err;
             }
@@ -1495,24 +1767,31 @@ void savejournal::Recover(const std::string& folder) {
     const std::string real = RealFolder(folder.empty() ? std::string(".") : folder);
     if (real.empty()) return;
     TJudging judging;
-    std::vector<std::string> names;
+    std::vector<std::pair<std::string, ino_t>> names;
     if (DIR* d = ::opendir(real.c_str())) {
         while (dirent* e = ::readdir(d))
-            if (savejournal::IsJournalName(e->d_name)) names.push_back(e->d_name);
+            if (savejournal::IsJournalName(e->d_name)) names.emplace_back(e->d_name, e->d_ino);
         ::closedir(d);
     }
-    tempfile::RemoveStaleNames(real, StagingNames(real));
+    RemoveStaging(real);
     std::sort(names.begin(), names.end());
     TSaidList said;
-    for (const std::string& name : names) {
+    std::map<std::string, bool> there;
+    for (const auto& [name, ino] : names) {
         // Judged for the file its name covers; one whose file is gone puts nothing back that
         // the pointers of its other files do not reach.
         TSettle s;
         s.Wait = false;
         s.Target = Join(real, CoveredBy(name));
+        // Each file looked at once, however many journals its name covers.
+        const auto known = there.find(s.Target);
         struct stat st {};
-        if (::lstat(s.Target.c_str(), &st) != 0) continue;
-        (void)SettleName(real, name, s, 0);
+        const bool present = known != there.end() ? known->second : (there[s.Target] = ::lstat(s.Target.c_str(), &st) == 0);
+        // A save's notes name no file: judged for the journal they point to.
+        if (!present && CoveredBy(name).compare(0, 7, "zvsave-") != 0) continue;
+        const unsigned finished = tFinished;
+        (void)SettleName(real, name, s, 0, ino);
+        if (tFinished != finished) there.clear();  // a put back may have made or removed files
         said.insert(said.end(), s.Said.begin(), s.Said.end());
     }
     Say(Words(said));
@@ -1554,12 +1833,23 @@ int savejournal::Expect(const std::string& file, const struct stat& made, std::s
 }
 
 void savejournal::Writing(int fd, Int64 at, const char* data, std::size_t len, Int64 size) {
-    if (liveCount.load(std::memory_order_relaxed) == 0) return;
+    savejournal::Writing(fd, std::vector<TPiece>{{at, data, data ? len : 0, size}});
+}
+
+void savejournal::Writing(int fd, const std::vector<TPiece>& writes) {
+    if (liveCount.load(std::memory_order_relaxed) == 0 || writes.empty()) return;
     struct stat now {};
     if (::fstat(fd, &now) != 0) return;
-    if (size < 0) size = std::max(Int64(now.st_size), at + Int64(data ? len : 0));
+    // Each write's size as the file will be after it.
+    std::vector<TPiece> sized = writes;
+    Int64 size = Int64(now.st_size);
+    for (TPiece& w : sized) {
+        if (!w.Data) w.Len = 0;
+        if (w.Size < 0) w.Size = std::max(size, w.At + Int64(w.Len));
+        size = w.Size;
+    }
     std::lock_guard<std::mutex> g(liveMutex);
-    for (TSaveJournal* j : LiveSaves()) j->Record(now, size, at, data, data ? len : 0);
+    for (TSaveJournal* j : LiveSaves()) j->Record(now, sized);
 }
 
 void savejournal::Wrote(int fd) {
@@ -1652,7 +1942,7 @@ int TSaveJournal::PointTo(const std::string& folder, const std::string& name, bo
 
 int TSaveJournal::Append(TOut& out, const std::string& entry, unsigned n) {
     int err = WriteAll(out.Fd, entry.data(), entry.size(), out.Size);
-    if (err == 0 && ::fsync(out.Fd) != 0) err = errno;
+    if (err == 0 && flushcount::Sync(out.Fd) != 0) err = errno;
     // Counted in the head only once the entry is whole and synced.
     if (err == 0) {
         std::string h;
@@ -1662,7 +1952,7 @@ int TSaveJournal::Append(TOut& out, const std::string& entry, unsigned n) {
             h = Head(out.Kind, out.Count + n, kPending, salt_, Get(old + 32, 8));
             err = WriteAll(out.Fd, h.data(), h.size(), 0);
         }
-        if (err == 0 && ::fsync(out.Fd) != 0) err = errno;
+        if (err == 0 && flushcount::Sync(out.Fd) != 0) err = errno;
     }
     if (err != 0) {
         // The torn entry is cut off again, so that the next one starts where a reader looks.
@@ -1689,7 +1979,7 @@ int TSaveJournal::Track(TOut& out, const std::string& entry, const std::string& 
     return 0;
 }
 
-int TSaveJournal::Log(TOut& out, const std::string& entry) {
+int TSaveJournal::Log(TOut& out, const std::string& entry, bool sync) {
     int err = 0;
     for (std::size_t done = 0; err == 0 && done < entry.size();) {
         const ssize_t n = ::pwrite(out.Fd, entry.data() + done, entry.size() - done, off_t(out.Size + Int64(done)));
@@ -1697,7 +1987,7 @@ int TSaveJournal::Log(TOut& out, const std::string& entry) {
         if (n <= 0) err = n < 0 ? errno : EIO;
         else done += std::size_t(n);
     }
-    if (err == 0 && ::fdatasync(out.Fd) != 0) err = errno;
+    if (err == 0 && sync && flushcount::DataSync(out.Fd) != 0) err = errno;
     char old[kHeadSize];
     if (err == 0 && ::pread(out.Fd, old, kHeadSize, 0) != ssize_t(kHeadSize)) err = errno ? errno : EIO;
     if (err != 0) {
@@ -1712,33 +2002,62 @@ int TSaveJournal::Log(TOut& out, const std::string& entry) {
 }
 
 void TSaveJournal::Record(const struct stat& now, Int64 size, Int64 at, const char* data, std::size_t len) {
+    if (size < 0) {
+        Record(now, std::vector<savejournal::TPiece>());
+        return;
+    }
+    Record(now, std::vector<savejournal::TPiece>{{at, data, data ? len : 0, size}});
+}
+
+void TSaveJournal::Record(const struct stat& now, const std::vector<savejournal::TPiece>& writes) {
     bool logged = false;
     for (TSlot& slot : slots_) {
         if (slot.Dev != now.st_dev || slot.Ino != now.st_ino) continue;
-        if (size >= 0 && slot.Imaged && !logged) {
-            // The bytes the write leaves, logged before it is made: the blocks it changes.
+        if (!writes.empty() && slot.Imaged && !logged) {
+            // The bytes each write leaves, logged before any is made: the blocks it changes, one
+            // entry for each size the file is left, all synced at once. A kill between two
+            // writes leaves blocks that one of them left; a power cut, blocks of either.
             logged = true;
             std::string& image = slot.Image;
-            const std::uint64_t was = image.size(), to = std::uint64_t(size);
-            std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
-            if (data && len > 0) {
-                ranges.push_back({std::uint64_t(at) / kBlock, (std::uint64_t(at) + len - 1) / kBlock + 1});
-                if (std::uint64_t(at) + len > image.size()) image.resize(std::size_t(at) + len, '\0');
-                std::memcpy(image.data() + at, data, len);
+            TOut& out = outs_[slot.Out];
+            std::string digests;
+            Int64 leaves = -1;
+            int err = 0;
+            auto add = [&] {
+                if (leaves < 0 || err != 0) return;
+                std::string b;
+                Put(b, std::uint64_t(leaves), 8);
+                err = Log(out, Entry(salt_, kLog, slot.Name, std::uint64_t(slot.Ino), b + digests), false);
+                digests.clear();
+            };
+            for (const savejournal::TPiece& w : writes) {
+                const std::uint64_t was = image.size(), to = std::uint64_t(w.Size);
+                std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+                if (w.Data && w.Len > 0) {
+                    ranges.push_back({std::uint64_t(w.At) / kBlock, (std::uint64_t(w.At) + w.Len - 1) / kBlock + 1});
+                    if (std::uint64_t(w.At) + w.Len > image.size()) image.resize(std::size_t(w.At) + w.Len, '\0');
+                    std::memcpy(image.data() + w.At, w.Data, w.Len);
+                }
+                if (to > was) ranges.push_back({was / kBlock, (to - 1) / kBlock + 1});
+                if (to < was && to % kBlock != 0) ranges.push_back({to / kBlock, to / kBlock + 1});
+                image.resize(std::size_t(to), '\0');
+                if (w.Size != leaves) {
+                    add();
+                    leaves = w.Size;
+                }
+                digests += LogBytes(image, ranges).substr(8);
             }
-            if (to > was) ranges.push_back({was / kBlock, (to - 1) / kBlock + 1});
-            if (to < was && to % kBlock != 0) ranges.push_back({to / kBlock, to / kBlock + 1});
-            image.resize(std::size_t(to), '\0');
-            if (Log(outs_[slot.Out], Entry(salt_, kLog, slot.Name, std::uint64_t(slot.Ino), LogBytes(image, ranges))) != 0)
-                slot.Imaged = false;  // not logged: what it leaves is not known
+            add();
+            if (err == 0 && flushcount::DataSync(out.Fd) != 0) err = errno;
+            if (err != 0) slot.Imaged = false;  // not logged: what it leaves is not known
         }
         TState state;
         StateNow(state, now);
-        if (size >= 0) {
+        if (!writes.empty()) {
             timespec t {};
             ::clock_gettime(CLOCK_REALTIME, &t);
             state.IntentNs = Int64(t.tv_sec) * 1000000000 + Int64(t.tv_nsec);
-            state.IntentSize = size;
+            state.IntentSize = writes.back().Size;
         }
         // Not synced: a kill keeps what was written; a power cut that loses it leaves a state
         // that does not check out, and the file is judged by its identity alone.
@@ -1796,6 +2115,7 @@ int TSaveJournal::Keep(const std::string& file) {
     // What a killed save left of it goes back first; another program's live save refuses.
     std::string why;
     if (const int err = savejournal::Settle(path, &why)) return Fail(err, why);
+    ReleaseStanding(real, BaseOf(path));
     TEntry e;
     e.Type = kAbsent;
     std::string bytes;
@@ -1885,7 +2205,7 @@ int TSaveJournal::Create(const std::string& file, const char* data, std::size_t 
     };
     if (const int err = WriteAll(fd, data, size, 0)) return fail(err);
     struct stat st {};
-    if ((mode >= 0 && ::fchmod(fd, mode_t(mode)) != 0) || ::fsync(fd) != 0 || ::fstat(fd, &st) != 0)
+    if ((mode >= 0 && ::fchmod(fd, mode_t(mode)) != 0) || flushcount::Sync(fd) != 0 || ::fstat(fd, &st) != 0)
         return fail(errno);
     // Known to the journal, with the bytes it is made with, before it has its name: a put back
     // removes this file only, or, where the folder keeps another account from removing it,
@@ -1925,7 +2245,7 @@ int TSaveJournal::Commit() {
             if (errno != ENOENT) err = errno;
             continue;
         }
-        if (::fsync(fd) != 0) err = errno;
+        if (flushcount::Sync(fd) != 0) err = errno;
         ::close(fd);
     }
     for (const std::string& f : folders) SyncFolder(f);
@@ -2016,7 +2336,7 @@ int undo::RewriteInPlace(int fd, const std::string& path, const char* data, std:
     if (err == 0) savejournal::Writing(fd, Int64(size), nullptr, 0, Int64(size));
     if (err == 0 && ::ftruncate(fd, off_t(size)) != 0) err = errno;
     savejournal::Wrote(fd);
-    if (err == 0 && ::fsync(fd) != 0) err = errno;
+    if (err == 0 && flushcount::Sync(fd) != 0) err = errno;
     if (err == 0) err = journal.Commit();
     // Not committed: the journal puts the old bytes back as it goes.
     return err;

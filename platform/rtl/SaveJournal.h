@@ -27,9 +27,9 @@
 //   journal: the files its maker may write are then no longer put back by anyone.
 // - What the save expects to find is recorded: the identity of each file it keeps, of each
 //   file it makes (before it gets its name), and of each file it puts in place of one it
-//   keeps (Expect); before each write, synced, the digests of the blocks the write leaves
-//   (savejournal::Writing); and after it the file's size and times, which vouch for a file
-//   left as it was without a read (Wrote). A file whose bytes are what the save could have left
+//   keeps (Expect); before each write, or once before a group of writes, synced, the digests
+//   of the blocks each write leaves (savejournal::Writing); and after it the file's size and
+//   times, which vouch for a file left as it was without a read (Wrote). A file whose bytes are what the save could have left
 //   (killed in any write, or cut by a power cut that kept some pages and lost others) is put
 //   back whatever its times; one another program put there or wrote since, in place or by a
 //   copy over it, is not put back over; a file the save made is removed only while it holds
@@ -39,7 +39,11 @@
 //   opener's own journal, never out of another account's bytes, which are then not even read.
 // - Whatever is left as it is, Settle says in words, and the journal stays, so that every
 //   opener of its files is told until the administrator deals with it: once a run in a window
-//   (SetSayHook), and in why to each open.
+//   (SetSayHook), and in why to each open. A later save that keeps one of its files ends its
+//   claim on that file with a note named after the killed save (Keep): what that save writes
+//   is never put back.
+// - A journal that names more files than any save keeps is none of the program's and is not
+//   read on; the names a folder's listing gives are looked up once a run (listedstat).
 // - It never goes to the temporary folder: a folder that takes no new file refuses the save,
 //   and nothing is written.
 // - A live save holds its journals locked; its files are refused to the openers of other
@@ -58,6 +62,18 @@
 
 #include "platform/rtl/System.h"
 
+namespace savejournal {
+// One write of a group a writer is about to make: len bytes of data at offset at, leaving the
+// file size bytes long (-1: the larger of its size before and at + len); a cut is a write of no
+// bytes at the new size.
+struct TPiece {
+    Int64 At = 0;
+    const char* Data = nullptr;
+    std::size_t Len = 0;
+    Int64 Size = -1;
+};
+}  // namespace savejournal
+
 class TSaveJournal {
 public:
     TSaveJournal();
@@ -67,8 +83,8 @@ public:
     TSaveJournal& operator=(const TSaveJournal&) = delete;
 
     // Before the first write of file (a native path with its links resolved): what killed
-    // saves left of it is put back (or the keep refused, as Settle does), then its present
-    // bytes, or its absence, go into the journal, synced. A file kept already is not kept
+    // saves left of it is put back (or the keep refused, as Settle does), and the claim of those
+    // that stay on it ended; then its present bytes, or its absence, go into the journal, synced. A file kept already is not kept
     // again. Returns 0 or the errno of the failure (Why says it in words); nothing may be
     // written to the file then.
     int Keep(const std::string& file);
@@ -100,6 +116,9 @@ public:
     // data (len bytes at offset at), when given, is the write about to be made: the digests of
     // the blocks it leaves are logged, synced, before it is made.
     void Record(const struct stat& now, Int64 size, Int64 at = 0, const char* data = nullptr, std::size_t len = 0);
+    // A group of writes about to be made, in their order (their sizes resolved): the blocks each
+    // leaves are logged, and the journal synced once for all of them.
+    void Record(const struct stat& now, const std::vector<savejournal::TPiece>& writes);
 
 private:
     // One journal file of the save: its main journal (first), a part in another folder, or a
@@ -125,8 +144,9 @@ private:
     // entry holds n entries.
     int Track(TOut& out, const std::string& entry, const std::string& name, const struct stat& id, bool known,
               const std::string* image, unsigned n = 1);
-    // A log entry added to out, synced; its count in the head is not synced (Parse finds it).
-    int Log(TOut& out, const std::string& entry);
+    // A log entry added to out, synced unless a group syncs it later; its count in the head is
+    // not synced (Parse finds it).
+    int Log(TOut& out, const std::string& entry, bool sync = true);
     struct TSlot {
         dev_t Dev;
         ino_t Ino;
@@ -181,6 +201,10 @@ int Expect(const std::string& file, const struct stat& made, std::string* why = 
 // is not put back over. Every writer of files in place calls it just before each write, and
 // Wrote just after it.
 void Writing(int fd, Int64 at, const char* data, std::size_t len, Int64 size = -1);
+// The same for a group of writes the writer makes one after the other, each followed by Wrote:
+// logged with one sync of each journal for the whole group, so that a save's flushes are
+// bounded by its files, not by its records.
+void Writing(int fd, const std::vector<TPiece>& writes);
 // A writer of this process has just written the file open as fd, or put it in place by a
 // rename: recorded as what the save last left there.
 void Wrote(int fd);

@@ -1,7 +1,16 @@
 // The entry sequence, the single-instance guard and the main unit's shared state.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include "app/databaseconectunit.h"
+#include "platform/controls/ExtCtrls.h"
+#include "platform/controls/Forms.h"
+#include "platform/rtl/FileLock.h"
+#include "scores/ScoreFiles.h"
 #include "shared/TableTemplates.h"
 #include "tests/app/AppTestFixture.h"
+#include "tests/scores/ScoreSaveHelpers.h"
 
 namespace {
 
@@ -65,6 +74,77 @@ TEST_F(StartUp, TheFirstCopyTakesTheLockAndPreparesTheYear) {
     EXPECT_EQ(dir.Read("ini/cardconfig.dbf"), "cards");
     zvtest::TLockHolderProcess second("zevuvirovuv");
     EXPECT_FALSE(second.Holds());
+}
+
+// Boxes as the program shows them, with what was on the screen at the time; the box of what
+// the start's look left alone ends the run.
+class TScreenAtBoxes : public IDialogService {
+public:
+    TScreenAtBoxes() : previous_(SetDialogService(this)) {}
+    ~TScreenAtBoxes() override { SetDialogService(previous_); }
+    int MessageBox(const AnsiString& text, const AnsiString& caption, unsigned) override {
+        bool logIn = false;
+        for (int i = 0; i < Screen->FormCount(); ++i)
+            if (dynamic_cast<Tdatabaseconectform*>(Screen->Forms(i)) && Screen->Forms(i)->Visible()) logIn = true;
+        const TCustomForm* main = Application->MainForm();
+        Calls.push_back({caption, text, logIn, main && main->Visible()});
+        if (caption == "끝나지 않은 저장") Application->Terminate();
+        return IDOK;
+    }
+    struct TCall {
+        AnsiString Caption, Text;
+        bool LogInUp, MainShown;
+    };
+    std::vector<TCall> Calls;
+
+private:
+    IDialogService* previous_;
+};
+
+// A save killed in the year's folder and a copy written over its file since: the start's
+// look leaves the copy and says so, in a box once the main window is up, never over the
+// log-in dialog, where a click meant for the log-in would land in it.
+TEST_F(StartUp, WhatTheStartLeftAloneIsShownOnceTheMainWindowIsUp) {
+    dir.Write("ini/VEDiv.ini", "[year]\r\nyearkind=2010\r\n");
+    templates::WriteAll(dir.AnsiPath() + "ini\\");
+    dir.MakeDir("2010data");
+    templates::WriteAll(dir.AnsiPath() + "2010data\\");
+    const std::string old = zvtest::ScoreImage(2);
+    dir.Write("2010data/05-1-01.dbf", old);
+    const AnsiString path = dir.AnsiPath() + "2010data\\05-1-01.dbf";
+    ASSERT_EQ(zvtest::WaitChild(zvtest::StartChild([&] {
+                  writecount::KillAt(100);
+                  zvtest::FillAll(path, 66);
+                  return 0;
+              })),
+              128 + SIGKILL);
+    std::string copy = old;
+    copy[copy.size() - 20] = '8';
+    const int fd = ::open(dir.File("2010data/05-1-01.dbf").c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, copy.data(), copy.size()), ssize_t(copy.size()));
+    ::close(fd);
+    InitForms();
+    TScreenAtBoxes boxes;
+    bool loggedIn = false;
+    SetLogInScript([&](Tdatabaseconectform& d) {
+        d.SpeedButton1Click(nullptr);
+        loggedIn = true;
+    });
+    // A hang guard for a run whose box never comes; the checks below say what went wrong.
+    TTimer guard(nullptr);
+    guard.SetInterval(60000);
+    guard.SetOnTimer([](TObject*) { Application->Terminate(); });
+    EXPECT_EQ(WinMain(dir.AnsiPath() + "zevuvirovuv"), 0);
+    SetLogInScript(nullptr);
+
+    EXPECT_TRUE(loggedIn);
+    ASSERT_EQ(boxes.Calls.size(), 1u);
+    EXPECT_EQ(boxes.Calls[0].Caption, "끝나지 않은 저장");
+    EXPECT_NE(boxes.Calls[0].Text.find("다른 프로그램이 고쳐 썼으므로"), AnsiString::npos) << boxes.Calls[0].Text;
+    EXPECT_FALSE(boxes.Calls[0].LogInUp) << "the box came over the log-in dialog";
+    EXPECT_TRUE(boxes.Calls[0].MainShown) << "the box came before the main window";
+    EXPECT_TRUE(dir.Read("2010data/05-1-01.dbf") == copy) << "the copy is kept";
 }
 
 TEST_F(StartUp, AYearThatIsNotANumberLeavesTheDefaultAndGoesOn) {

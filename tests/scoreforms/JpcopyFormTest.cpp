@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "platform/rtl/FileLock.h"
 #include "scores/jpcopy1.h"
 #include "scores/spcin.h"
 #include "scores/WorkbookConversion.h"
@@ -532,6 +533,46 @@ TEST_F(WrittenScoreImport, FormulasResultsReachTheScoreFileAsTheSheetShowsThem) 
     EXPECT_EQ(rows[0].rfind("1|1|0.0|50.0|||50.0|0|", 0), 0u) << rows[0];
     EXPECT_EQ(rows[1].rfind("1|2|0.0|77.5|||77.5||", 0), 0u) << rows[1];
     EXPECT_EQ(rows[2].rfind("2|3|0.0|50.0|||50.0|2|", 0), 0u) << rows[2];
+}
+
+// A list of 12 classes side by side, numbers 1 to numbers in each.
+std::vector<std::string> ManyScoresSheet(int numbers) {
+    std::vector<std::string> lines = {"2012학년도 1학기 2학년 지필평가 교과목별 일람표", "교과목 : 수학  고사 : 1학기 중간"};
+    std::string head = "번호";
+    for (int c = 1; c <= 12; ++c) head += "\t" + std::to_string(c) + "반";
+    lines.push_back(head);
+    for (int n = 1; n <= numbers; ++n) {
+        std::string line = std::to_string(n);
+        for (int c = 1; c <= 12; ++c) line += "\t" + std::to_string(50 + (n * 7 + c) % 50) + ".5";
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The disk is waited for a handful of times per file the save writes (the score file, dab.dbf
+// and their journals), not once or more per score: six times the scores cost no more
+// flushes (before: 1,206 flushes for 960 records, two or three per score).
+TEST_F(WrittenScoreImport, ASavesFlushesAreBoundedByItsFilesNotItsScores) {
+    StartGrade2();
+    AnswerKey({{2, ""}});
+    long flushes[2] = {0, 0};
+    const int numbers[2] = {10, 60};
+    for (int i = 0; i < 2; ++i) {
+        std::remove(dir.File(ScoreFileRel(5, 2, 2)).c_str());
+        F* f = Open();
+        ASSERT_NE(f, nullptr);
+        LoadLines(f, ManyScoresSheet(numbers[i]));
+        const long before = flushcount::Counted();
+        SaveYes(f);
+        flushes[i] = flushcount::Counted() - before;
+        EXPECT_EQ(LastMessage(), "저장이 모두 끝났습니다.");
+        EXPECT_EQ(At(12, numbers[i], "JU"), Format("%8.4f", 50 + (numbers[i] * 7 + 12) % 50 + 0.5));
+        CloseForm(f);
+    }
+    std::printf("flushes of a written import: %ld for %d scores, %ld for %d scores\n", flushes[0], 12 * numbers[0],
+                flushes[1], 12 * numbers[1]);
+    EXPECT_LE(flushes[1], flushes[0]) << "the flushes grow with the scores";
+    EXPECT_LT(flushes[1], 12 * numbers[0]) << "a flush or more per score";
 }
 
 }  // namespace

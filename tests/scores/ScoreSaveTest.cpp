@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -195,4 +196,121 @@ TEST(ScoreSave, AJournalOfAnAccountThatCannotWriteTheFileIsNotUsed) {
     EXPECT_TRUE(dir.Read("2014data/05-1-01.dbf") == now) << "the planted journal was put back";
     EXPECT_NO_THROW(TScoreFile(ExamScoreFile, ".\\2014data\\05-1-01.dbf", TScoreFile::smRead));
     EXPECT_TRUE(dir.Read("2014data/05-1-01.dbf") == now);
+}
+
+namespace {
+
+// One import of a sheet of three subjects: every slot of each file, in one save.
+void ImportThree(const std::vector<AnsiString>& files, double score) {
+    TScoreSave save;
+    for (const AnsiString& path : files) {
+        TScoreFile file(ExamScoreFile, path, TScoreFile::smReadWrite);
+        for (int c = 1; c <= file.ClassCount(); ++c)
+            for (int n = 1; n <= kScoreSlotsPerClass; ++n) file.WriteNumber(c, n, "JU", score + c + n / 100.0);
+        file.Close();
+    }
+    save.Commit();
+}
+
+std::vector<AnsiString> ThreeFiles(const zvtest::TTempProgramFolder& dir) {
+    std::vector<AnsiString> out;
+    for (const char* name : {"05-1-01.dbf", "05-1-02.dbf", "05-1-03.dbf"})
+        out.push_back(dir.AnsiPath() + "2014data\\" + name);
+    return out;
+}
+
+// The writes a save of the three files makes up to and including its keeping of the second.
+long WritesUpToTheSecondFile() {
+    zvtest::TTempProgramFolder dry;
+    dry.MakeDir("2014data");
+    for (const char* name : {"05-1-01.dbf", "05-1-02.dbf", "05-1-03.dbf"}) dry.Write(std::string("2014data/") + name, Image(2));
+    const std::vector<AnsiString> files = ThreeFiles(dry);
+    TScoreSave save;
+    writecount::KillAt(0);
+    {
+        TScoreFile first(ExamScoreFile, files[0], TScoreFile::smReadWrite);
+        for (int c = 1; c <= first.ClassCount(); ++c)
+            for (int n = 1; n <= kScoreSlotsPerClass; ++n) first.WriteNumber(c, n, "JU", 70 + c + n / 100.0);
+        first.Close();
+    }
+    TScoreFile second(ExamScoreFile, files[1], TScoreFile::smReadWrite);
+    return writecount::Counted();
+}
+
+}  // namespace
+
+// An import of three subjects' files is killed at its first write to the second; the teacher
+// restores the first from a backup copy with its times (cp -p), which the killed save's journal
+// leaves, with words, and stays for; the same import again writes into the first file the very
+// bytes the killed one had logged. Its bytes stand through every later open and start (before:
+// the standing journal took them for the killed save's own and put its old bytes over them,
+// by the end of the second import itself, which said "saved").
+TEST(ScoreSave, WhatALaterSaveWritesOverAFileAStandingJournalLeftIsNeverPutBack) {
+    const long upToSecond = WritesUpToTheSecondFile();
+    ASSERT_GT(upToSecond, 30);
+    for (const bool sameProcess : {false, true}) {
+        SCOPED_TRACE(sameProcess ? "the second import in the opener's process" : "the second import in another process");
+        zvtest::TTempProgramFolder dir;
+        dir.MakeDir("2014data");
+        const std::string old = Image(2);
+        for (const char* name : {"05-1-01.dbf", "05-1-02.dbf", "05-1-03.dbf"}) dir.Write(std::string("2014data/") + name, old);
+        // The backup: an older copy, a score typed in since, which the import writes over.
+        std::string backup = old;
+        backup[std::size_t(ScoreSlotOffset(ExamScoreFile, 2, 30, ScoreFileField(ExamScoreFile, "JU").Offset))] = '8';
+        dir.Write("backup.dbf", backup);
+        const timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, dir.File("backup.dbf").c_str(), past, 0), 0);
+        const std::vector<AnsiString> files = ThreeFiles(dir);
+
+        ASSERT_EQ(zvtest::WaitChild(zvtest::StartChild([&] {
+                      writecount::KillAt(upToSecond + 1);
+                      ImportThree(files, 70);
+                      return 0;
+                  })),
+                  128 + SIGKILL);
+        const std::string imported = dir.Read("2014data/05-1-01.dbf");
+        ASSERT_FALSE(imported == old) << "the kill came before the first file was written";
+        ASSERT_TRUE(dir.Read("2014data/05-1-02.dbf") == old) << "the kill came after the second file was written";
+
+        // cp -p: written in place, its times the backup's.
+        {
+            const int fd = ::open(dir.File("2014data/05-1-01.dbf").c_str(), O_WRONLY | O_TRUNC);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::write(fd, backup.data(), backup.size()), ssize_t(backup.size()));
+            ASSERT_EQ(::futimens(fd, past), 0);
+            ::close(fd);
+        }
+        std::string why;
+        ASSERT_EQ(savejournal::Settle(dir.File("2014data/05-1-01.dbf"), &why), 0);
+        EXPECT_NE(why.find("다른 프로그램이 고쳐 썼으므로"), std::string::npos) << why;
+        EXPECT_TRUE(dir.Read("2014data/05-1-01.dbf") == backup) << "the restored copy was put back over";
+
+        if (sameProcess) {
+            ImportThree(files, 70);
+        } else {
+            ASSERT_EQ(zvtest::WaitChild(zvtest::StartChild([&] {
+                          ImportThree(files, 70);
+                          return 0;
+                      })),
+                      0);
+        }
+        const std::string first = dir.Read("2014data/05-1-01.dbf"), second = dir.Read("2014data/05-1-02.dbf");
+        EXPECT_TRUE(first == imported) << "the second import's first file was undone";
+        EXPECT_FALSE(second == old);
+        // Every later open, by another process and by this one, and the next start's look.
+        ASSERT_EQ(zvtest::WaitChild(zvtest::StartChild([&] {
+                      for (const AnsiString& f : files) TScoreFile open(ExamScoreFile, f, TScoreFile::smRead);
+                      RecoverScoreSaves(dir.AnsiPath() + "2014data\\");
+                      return 0;
+                  })),
+                  0);
+        for (const AnsiString& f : files) TScoreFile open(ExamScoreFile, f, TScoreFile::smRead);
+        RecoverScoreSaves(dir.AnsiPath() + "2014data\\");
+        EXPECT_TRUE(dir.Read("2014data/05-1-01.dbf") == first) << "a later open put the killed save back over it";
+        EXPECT_TRUE(dir.Read("2014data/05-1-02.dbf") == second);
+        EXPECT_TRUE(dir.Read("2014data/05-1-03.dbf") == second) << "the third file holds the same scores";
+        // Nothing is left to say: no journal of the killed save stays.
+        for (const std::string& name : Entries(dir.File("2014data")))
+            EXPECT_EQ(name.find(".journal"), std::string::npos) << name;
+    }
 }

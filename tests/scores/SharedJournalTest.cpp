@@ -35,6 +35,7 @@
 #include "platform/rtl/SaveJournal.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
+#include "scores/ScoreFiles.h"
 #include "tests/support/AccessAcl.h"
 #include "tests/support/JournalDamage.h"
 #include "tests/support/TestSupport.h"
@@ -1136,32 +1137,39 @@ constexpr double kPerNameFactor = 15;
 #else
 constexpr double kPerNameFactor = 3;
 #endif
+// The kinds of names another account plants beside a score file, numbered by their pattern.
+struct TPlantedKind {
+    const char* Name;
+    const char* Pattern;
+};
+const TPlantedKind kPlantedKinds[] = {
+    {"journals", "/.03-2-05.dbf.journal-%06d"},
+    {"staging files", "/.03-2-05.dbf.journal~%06d"},
+    {"temporary files", "/.03-2-05.dbf.zvtmp~%06d"},
+};
+
+// Names from to to of pattern planted by C in y, each holding bytes: C's exit code.
+static int PlantAsC(const std::string& y, const char* pattern, int from, int to, const std::string& bytes) {
+    return As(kC, 022, [&] {
+        for (int i = from; i < to; ++i) {
+            char name[64];
+            std::snprintf(name, sizeof name, pattern, i);
+            if (!zvtest::WriteFileBytes(y + name, bytes)) return 1;
+        }
+        return 0;
+    });
+}
+
 TEST_F(SharedJournal, NamesAnotherAccountPlantsForAFileCostItsOpenAndSaveOneLookEach) {
-    const struct {
-        const char* Name;
-        const char* Pattern;
-    } kinds[] = {
-        {"journals", "/.03-2-05.dbf.journal-%06d"},
-        {"staging files", "/.03-2-05.dbf.journal~%06d"},
-        {"temporary files", "/.03-2-05.dbf.zvtmp~%06d"},
-    };
     std::string figures;
-    for (const auto& k : kinds) {
+    for (const auto& k : kPlantedKinds) {
         const std::string y = Year(01777);
         const std::string score = File(y, "03-2-05.dbf", kA, 0664, "old scores");
         const std::string planted = TPlanted::Make(1, {{1, "03-2-05.dbf", 0, "C's scores"}});
         int have = 0;
         for (const int n : {0, 1000, 20000}) {
             SCOPED_TRACE(std::string(k.Name) + ", " + std::to_string(n));
-            ASSERT_EQ(As(kC, 022, [&] {
-                          for (int i = have; i < n; ++i) {
-                              char name[64];
-                              std::snprintf(name, sizeof name, k.Pattern, i);
-                              if (!zvtest::WriteFileBytes(y + name, planted)) return 1;
-                          }
-                          return 0;
-                      }),
-                      0);
+            ASSERT_EQ(PlantAsC(y, k.Pattern, have, n, planted), 0);
             have = n;
             const std::string out = y + "/figures";
             ASSERT_EQ(As(kA, 002, [&] {
@@ -1279,6 +1287,103 @@ TEST_F(SharedJournal, JournalsPlantedForAFileNotYetSavedCostOneJudgementANameAnd
             EXPECT_NE(words.find(std::string("\"") + ::getpwuid(kC)->pw_name + "\""), std::string::npos) << words;
             EXPECT_EQ(Read(score), "");
         }
+    }
+    std::printf("%s", figures.c_str());
+}
+
+// One journal another account plants for a score file not yet saved, naming 279,620 different
+// files (none there), in a sticky and in an open folder: A's open costs no more than twice a
+// plain look at that many names in the folder, measured in the same run, and says a line at
+// most (before: six to eight times the look, a hundred times and more on a slow disk, and
+// 235 MB: every name was looked up, judged and said again and again).
+TEST_F(SharedJournal, OneJournalOfManyDifferentNamesCostsAnOpenNoMoreThanALookAtThem) {
+    const std::string name = "03-2-05.dbf";
+    constexpr int kNames = 279620;
+    std::vector<TPlanted::TEntry> entries;
+    entries.reserve(kNames);
+    entries.push_back({1, name, 0, ""});
+    for (int i = 1; i < kNames; ++i) {
+        char file[32];
+        std::snprintf(file, sizeof file, "f%06d.dbf", i);
+        entries.push_back({1, file, 0, ""});
+    }
+    const std::string planted = TPlanted::Make(1, entries);
+    std::string figures;
+    for (const mode_t mode : {mode_t(01777), mode_t(0777)}) {
+        SCOPED_TRACE(mode == 01777 ? "sticky 1777" : "open 0777");
+        const std::string y = Year(mode);
+        const std::string score = y + "/" + name;
+        ASSERT_EQ(As(kC, 022, [&] { return zvtest::WriteFileBytes(y + "/." + name + ".journal-000000", planted) ? 0 : 1; }), 0);
+        const std::string out = y + "/figures";
+        ASSERT_EQ(As(kA, 002, [&] {
+                      // The look: each of the journal's names looked up in the folder once.
+                      double t = zvtest::CpuSeconds();
+                      struct stat st {};
+                      for (const TPlanted::TEntry& e : entries) (void)::lstat((y + "/" + e.Name).c_str(), &st);
+                      const double look = zvtest::CpuSeconds() - t;
+                      std::string words;
+                      t = zvtest::CpuSeconds();
+                      if (savejournal::Settle(score, &words) != 0) return 1;
+                      const double open = zvtest::CpuSeconds() - t;
+                      char line[160];
+                      std::snprintf(line, sizeof line, "%.4f %.4f\n", look, open);
+                      return zvtest::WriteFileBytes(out, std::string(line) + words) ? 0 : 4;
+                  }),
+                  0);
+        const std::string got = Read(out);
+        double look = 0, open = 0;
+        ASSERT_EQ(std::sscanf(got.c_str(), "%lf %lf", &look, &open), 2);
+        const std::string words = got.substr(got.find('\n') + 1);
+        char line[200];
+        std::snprintf(line, sizeof line, "%s: a look at the names %.4f s, the open %.4f s of CPU\n",
+                      mode == 01777 ? "1777" : "0777", look, open);
+        figures += line;
+        EXPECT_LE(open, 0.05 + 2 * kPerNameFactor / 3 * look) << line;
+        EXPECT_EQ(std::count(words.begin(), words.end(), '\n'), 0) << words.substr(0, 4000);
+        EXPECT_LE(words.size(), 1500u) << words.substr(0, 4000);
+        EXPECT_EQ(Read(score), "");
+    }
+    std::printf("%s", figures.c_str());
+}
+
+// Names another account planted beside a score file in a shared folder (journals of the
+// file, their staging files, temporary files), 20,000 of a kind: a whole import of the file
+// (the file made, opened, kept, written and saved, as the written import does) looks each name
+// up about once, as one listing does, and a second import in the same run no more (before: six
+// lookups of each name an import, 3.6 s more for the import).
+TEST_F(SharedJournal, NamesPlantedBesideAFileAreLookedUpAboutOnceAnImport) {
+    constexpr int kNames = 20000;
+    std::string figures;
+    for (const auto& k : kPlantedKinds) {
+        SCOPED_TRACE(k.Name);
+        const std::string y = Year(01777);
+        const std::string planted = TPlanted::Make(1, {{1, "03-2-05.dbf", 0, "C's scores"}});
+        ASSERT_EQ(PlantAsC(y, k.Pattern, 0, kNames, planted), 0);
+        const std::string out = y + "/figures";
+        ASSERT_EQ(As(kA, 002, [&] {
+                      const AnsiString path = NativeToAnsiPath(y + "/03-2-05.dbf");
+                      long lookups[2] = {0, 0};
+                      for (long& counted : lookups) {
+                          const long before = listedstat::Counted();
+                          TScoreSave save;
+                          CreateScoreFile(ExamScoreFile, path, 2);
+                          TScoreFile file(ExamScoreFile, path, TScoreFile::smReadWrite);
+                          for (int c = 1; c <= file.ClassCount(); ++c)
+                              for (int n = 1; n <= kScoreSlotsPerClass; ++n) file.WriteNumber(c, n, "JU", 70);
+                          file.Close();
+                          save.Commit();
+                          counted = listedstat::Counted() - before;
+                      }
+                      return zvtest::WriteFileBytes(out, std::to_string(lookups[0]) + " " + std::to_string(lookups[1])) ? 0 : 3;
+                  }),
+                  0);
+        long first = 0, second = 0;
+        ASSERT_EQ(std::sscanf(Read(out).c_str(), "%ld %ld", &first, &second), 2);
+        figures += std::string(k.Name) + ": " + std::to_string(first) + " lookups for the first import, " +
+                   std::to_string(second) + " for the second\n";
+        EXPECT_LE(first, kNames + kNames / 2) << "more than one lookup a name";
+        EXPECT_LE(second, kNames / 2) << "names looked up again at the next import";
+        EXPECT_FALSE(Read(y + "/03-2-05.dbf").empty());
     }
     std::printf("%s", figures.c_str());
 }
