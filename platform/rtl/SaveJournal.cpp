@@ -1266,12 +1266,16 @@ bool Released(const std::string& folder, const std::string& name, std::uint64_t 
 int MakeJournal(const std::string& folder, const std::string& name, const std::string& head, mode_t mode, gid_t gid,
                 std::string& path, const std::function<int(const std::string&)>& naming = {});
 
+// A note is read by the accounts that may write its file: readable as the folder shares a new
+// file (its default ACL, else the umask), never by more.
+mode_t NoteMode(const std::string& folder) { return 0644 & NewFileMode(Join(folder, ".note")); }
+
 int MakeNote(const std::string& folder, const TFound& j) {
     ForgetListings();
     const std::string base = BaseOf(j.Path);
     const std::string note = Head(kNote, 1, kPending, j.P.Salt, j.P.Dev) + Entry(j.P.Salt, kSee, base, j.P.Salt, "");
     std::string path;
-    const int fd = MakeJournal(folder, CoveredBy(base), note, 0644, gid_t(-1), path);
+    const int fd = MakeJournal(folder, CoveredBy(base), note, NoteMode(folder), gid_t(-1), path);
     if (fd < 0) return errno;
     ::close(fd);
     return 0;
@@ -1664,7 +1668,7 @@ void ReleaseStanding(const std::string& folder, const std::string& base) {
         const std::string note = Head(kNote, 2, kPending, salt, j.P.Dev) + Entry(salt, kSee, main, salt, "") +
                                  Entry(salt, kRelease, base, 0, "");
         std::string path;
-        const int fd = MakeJournal(folder, SaveTag(salt), note, 0644, gid_t(-1), path);
+        const int fd = MakeJournal(folder, SaveTag(salt), note, NoteMode(folder), gid_t(-1), path);
         if (fd >= 0) ::close(fd);
         ForgetListings();
     }

@@ -1519,3 +1519,30 @@ TEST_F(SharedJournal, AFileASaveMakesIsMadeAsTheFolderSharesIt) {
     EXPECT_EQ(Save(kB, made, "B's"), 0);
     EXPECT_EQ(Read(made), "B's");
 }
+
+// The notes a save leaves beside a killed save's journal are made as the folder shares its
+// files: in a setgid folder whose default ACL gives the others nothing, a note gives them
+// nothing either (before: every note was 0644, readable by every account of the PC).
+TEST_F(SharedJournal, ANoteASaveLeavesIsMadeAsTheFolderSharesIt) {
+    const std::string y = Year(02770);
+    // The owner rwx, the group rwx, the mask rwx, the others nothing.
+    if (::setxattr(y.c_str(), "system.posix_acl_default", zvtest::AclBytes(7, {}, 7, 7, 0).data(),
+                   zvtest::AclBytes(7, {}, 7, 7, 0).size(), 0) != 0)
+        GTEST_SKIP() << "no ACLs here";
+    const std::string score = File(y, "05-2-04.dbf", kA, 0660, "old scores");
+    ASSERT_EQ(KilledSave(kA, 002, {{score, "A's torn"}}), 128 + SIGKILL);
+    // Another program writes the file since: the journal stays, and A's next save leaves a note.
+    ASSERT_TRUE(Put(score, "copied back"));
+    ASSERT_EQ(Save(kA, score, "A's later"), 0);
+    EXPECT_EQ(Read(score), "A's later");
+    bool noted = false;
+    for (const std::string& n : Journals(y)) {
+        SCOPED_TRACE(n);
+        struct stat st {};
+        ASSERT_EQ(::stat((y + "/" + n).c_str(), &st), 0);
+        EXPECT_EQ(st.st_gid, kGroup);
+        EXPECT_EQ(st.st_mode & 07, 0u);
+        noted = noted || n.rfind(".zvsave-", 0) == 0;
+    }
+    EXPECT_TRUE(noted) << "A's save left no note";
+}
