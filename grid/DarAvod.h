@@ -743,6 +743,9 @@ public:
     virtual void ExportNotification(TGridExportState State, int ARow) {}
     void CellControlsUpdate();
     void HideInplaceEdit();
+    // The open special editor lost the focus to NewFocus: another window (another program's,
+    // or another top-level window of the program) ends its edit as another control does.
+    void EditControlFocusLeft(TWinControl* Editor, HWND NewFocus);
     // Closing the text editor from outside the editing ends a pending edit: what the editor
     // holds is validated now (a refused text leaves the cell as it was), none is left pending.
     void HideEditor() override;
@@ -2127,6 +2130,7 @@ private:
     bool controlShown_ = false;
     bool controlHiding_ = false;
     bool editFinishing_ = false;  // DoneInplaceEdit runs: DoEnter does nothing
+    bool ellipsRunning_ = false;  // OnEllipsClick runs: the window it may show ends no edit
     TWinControl* editControl_ = nullptr;
     AnsiString startChar_;
     char startLead_ = 0;

@@ -443,7 +443,11 @@ void ZIzeDavudaVeda::HideEditControl(int ACol, int ARow) {
     const int real = RemapCol(ACol);
     startChar_.clear();
     TGridEditors& ed = Editors();
-    auto close = [](TWinControl* c) {
+    auto close = [this](TWinControl* c) {
+        // Hidden while its window is inactive, the editor would pass the focus the window
+        // gives back on to the next control in tab order (a button beside the grid).
+        if (HandleAllocated() && CanFocus() && c->HandleAllocated() && !c->Focused() && HoldsWindowFocus(c))
+            SetFocus();
         c->SetEnabled(false);
         c->SetVisible(false);
     };
@@ -586,7 +590,18 @@ void ZIzeDavudaVeda::ShowCellEdit() { Perform(WM_KEYDOWN, VK_F2, 0); }
 
 void ZIzeDavudaVeda::HideCellEdit() { HideEditControl(Col(), Row()); }
 
+void ZIzeDavudaVeda::EditControlFocusLeft(TWinControl* Editor, HWND NewFocus) {
+    if (!IsSpecialOpen() || !Editor->Visible() || controlHiding_ || validating_ || ellipsRunning_) return;
+    // Another control of the form: the editor's own exit handling applies.
+    TWinControl* to = FindControl(NewFocus);
+    for (TWinControl* c = to; c; c = c->Parent())
+        if (c == Editor) return;
+    if (to && GetParentForm(to) == GetParentForm(Editor)) return;
+    HideInplaceEdit();
+}
+
 void ZIzeDavudaVeda::EllipsClick(AnsiString& S) {
+    TFlagScope<bool> running(ellipsRunning_, true);
     if (OnEllipsClick) OnEllipsClick(this, RemapCol(Col()), Row(), S);
 }
 

@@ -58,6 +58,9 @@ void TVekRichEdit::Dispatch(TMessage& Message) {
         if (grid_->HandleAllocated() && HWND(Message.WParam) == grid_->Handle()) grid_->HideInplaceEdit();
     }
     TRichEdit::Dispatch(Message);
+    // Another control of the form leaves the edit open until the grid has the focus again;
+    // another window ends it, as it ends every editor's.
+    if (Message.Msg == WM_KILLFOCUS) grid_->EditControlFocusLeft(this, HWND(Message.WParam));
 }
 
 void TVekRichEdit::KeyDown(Word& Key, TShiftState Shift) {

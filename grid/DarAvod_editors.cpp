@@ -670,6 +670,7 @@ void TGridCombo::WndProc(TMessage& Message) {
         return;
     }
     TZEGComboBox::WndProc(Message);
+    if (Message.Msg == WM_KILLFOCUS) grid_->EditControlFocusLeft(this, HWND(Message.WParam));
 }
 
 void TGridCombo::SizeDropDownWidth() {
@@ -771,6 +772,11 @@ void TGridSpin::DownClick(TObject* Sender) {
     SpinEvent(false);
 }
 
+void TGridSpin::WndProc(TMessage& Message) {
+    TZegSpinEdit::WndProc(Message);
+    if (Message.Msg == WM_KILLFOCUS) grid_->EditControlFocusLeft(this, HWND(Message.WParam));
+}
+
 void TGridSpin::DoExit() {
     grid_->HideInplaceEdit();
     TZegSpinEdit::DoExit();
@@ -838,6 +844,11 @@ void TGridEditBtn::KeyPress(char& Key) {
     TZegEditBtn::KeyPress(Key);
 }
 
+void TGridEditBtn::WndProc(TMessage& Message) {
+    TZegEditBtn::WndProc(Message);
+    if (Message.Msg == WM_KILLFOCUS) grid_->EditControlFocusLeft(this, HWND(Message.WParam));
+}
+
 void TGridEditBtn::DoExit() {
     grid_->HideInplaceEdit();
     TZegEditBtn::DoExit();
@@ -891,6 +902,11 @@ void TGridUnitEditBtn::KeyPress(char& Key) {
         return;
     }
     TZegUnitEditBtn::KeyPress(Key);
+}
+
+void TGridUnitEditBtn::WndProc(TMessage& Message) {
+    TZegUnitEditBtn::WndProc(Message);
+    if (Message.Msg == WM_KILLFOCUS) grid_->EditControlFocusLeft(this, HWND(Message.WParam));
 }
 
 void TGridUnitEditBtn::DoExit() {
@@ -963,6 +979,12 @@ void TGridWideEdit<Base>::DoEnter() {
 }
 
 template <class Base>
+void TGridWideEdit<Base>::WndProc(TMessage& Message) {
+    Base::WndProc(Message);
+    if (Message.Msg == WM_KILLFOCUS) grid_->EditControlFocusLeft(this, HWND(Message.WParam));
+}
+
+template <class Base>
 void TGridWideEdit<Base>::DoExit() {
     grid_->HideInplaceEdit();
     Base::DoExit();
@@ -999,6 +1021,11 @@ void TGridDatePicker::KeyDown(Word& Key, TShiftState Shift) {
         return;
     }
     LeaveCell(grid_, Key, Shift);
+}
+
+void TGridDatePicker::WndProc(TMessage& Message) {
+    TDateTimePicker::WndProc(Message);
+    if (Message.Msg == WM_KILLFOCUS) grid_->EditControlFocusLeft(this, HWND(Message.WParam));
 }
 
 void TGridDatePicker::DoExit() {
@@ -1055,6 +1082,11 @@ void TGridCheckBox::KeyUp(Word& Key, TShiftState Shift) {
     TCheckBox::KeyUp(Key, Shift);
 }
 
+void TGridCheckBox::WndProc(TMessage& Message) {
+    TCheckBox::WndProc(Message);
+    if (Message.Msg == WM_KILLFOCUS) grid_->EditControlFocusLeft(this, HWND(Message.WParam));
+}
+
 void TGridCheckBox::DoExit() {
     grid_->HideInplaceEdit();
     TCheckBox::DoExit();
@@ -1099,6 +1131,11 @@ void TGridButton::Click() {
     grid_->EllipsClick(s);
     SetCaption(s);
     TButton::Click();
+}
+
+void TGridButton::WndProc(TMessage& Message) {
+    TButton::WndProc(Message);
+    if (Message.Msg == WM_KILLFOCUS) grid_->EditControlFocusLeft(this, HWND(Message.WParam));
 }
 
 void TGridButton::DoExit() {

@@ -114,6 +114,7 @@ public:
     void DownClick(TObject* Sender) override;
 
 protected:
+    void WndProc(TMessage& Message) override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyPress(char& Key) override;
     void DoExit() override;
@@ -133,6 +134,7 @@ public:
     void ClickButton() override;
 
 protected:
+    void WndProc(TMessage& Message) override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyPress(char& Key) override;
     void DoExit() override;
@@ -148,6 +150,7 @@ public:
     AnsiString ClassName() const override { return "TGridUnitEditBtn"; }
 
 protected:
+    void WndProc(TMessage& Message) override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyPress(char& Key) override;
     void DoExit() override;
@@ -167,6 +170,7 @@ public:
     AnsiString ClassName() const override;
 
 protected:
+    void WndProc(TMessage& Message) override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyPress(char& Key) override;
     void DoExit() override;
@@ -191,6 +195,7 @@ public:
     TDateTime Loaded;
 
 protected:
+    void WndProc(TMessage& Message) override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     void DoExit() override;
     bool WantsKey(Word Key, TShiftState Shift) const override;
@@ -205,6 +210,7 @@ public:
     AnsiString ClassName() const override { return "TGridCheckBox"; }
 
 protected:
+    void WndProc(TMessage& Message) override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyPress(char& Key) override;
     void KeyUp(Word& Key, TShiftState Shift) override;
@@ -222,6 +228,7 @@ public:
     void Click() override;
 
 protected:
+    void WndProc(TMessage& Message) override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     void DoExit() override;
     bool WantsKey(Word Key, TShiftState Shift) const override;

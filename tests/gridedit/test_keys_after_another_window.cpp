@@ -10,6 +10,7 @@
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Grids.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/testing/QtDriver.h"
 
 namespace {
@@ -117,6 +118,199 @@ TEST_F(KeysAfterAnotherWindow, TheKeysTypedAfterTheActivationCameBackReachTheCel
                 EXPECT_EQ(presses, 0) << "the button beside the grid";
                 EXPECT_TRUE(GridHasTheKeys());
             }
+}
+
+// Every cell editor the grid shows follows one rule as the text editor: when another window
+// (another program's or another window of the program) takes the activation, the edit ends
+// as it does when another control of the form takes the focus, and when the activation comes
+// back the grid has the keyboard: a key typed then starts a new edit, the button beside the
+// grid is never pressed. Opened with 8 typed over 70 (F2 where a key opens nothing).
+TEST_F(KeysAfterAnotherWindow, EveryEditorKindEndsItsEditWhenAnotherWindowTakesTheActivation) {
+    enum class Away { OtherControl, OtherWindow, OtherProgram };
+    const char* const awayNames[] = {"another control", "another window", "another program"};
+    constexpr int Key_F2 = 0x01000031, Key_Up = 0x01000013;
+    struct Case {
+        TEditorType kind;
+        const char* name;
+        bool typed;         // 8 opens the editor with it; else F2 opens it
+        const char* after;  // the cell once the focus left; nullptr: the text the editor showed
+        bool startsWithKey;  // a key typed on the grid opens it with that key as its text
+        // Another control of the form leaves the edit open until the grid has the focus again.
+        bool keptForAnotherControl = false;
+    };
+    const Case cases[] = {
+        {edSpinEdit, "spin", true, "8", true},
+        {edFloatSpinEdit, "float spin", true, "8.00", true},
+        {edTimeSpinEdit, "time spin", true, "8", true},
+        {edComboEdit, "combo", true, "8", true},
+        {edComboList, "pick-only combo", true, "8", false},
+        {edEditBtn, "edit with a button", true, "8", true},
+        {edNumericEditBtn, "numeric edit with a button", true, "8", true},
+        {edFloatEditBtn, "float edit with a button", true, "8", true},
+        {edUnitEditBtn, "edit with a unit", true, "8", true},
+        {edCheckBox, "check box", true, "70", false},
+        {edButton, "button", true, "70", false},
+        {edDateEdit, "date", false, nullptr, false},
+        {edDateEditUpDown, "date with arrows", false, nullptr, false},
+        {edTimeEdit, "time", false, nullptr, false},
+        {edUniEdit, "wide edit", true, "8", true},
+        {edUniEditBtn, "wide edit with a button", true, "8", true},
+        {edUniMemo, "wide memo", true, "8", true},
+        {edUniComboEdit, "wide combo", true, "8", true},
+        {edUniComboList, "wide pick-only combo", true, "8", false},
+        {edRichEdit, "rich text", true, "8", true, true},
+    };
+    const bool hadPicker = DarAvod::HasComCtl470;
+    auto restore = ScopeExit([&] { DarAvod::HasComCtl470 = hadPicker; });
+    for (const Case& k : cases)
+        for (bool child : {false, true})
+            for (Away away : {Away::OtherControl, Away::OtherWindow, Away::OtherProgram}) {
+                SCOPED_TRACE(std::string(child ? "a child window, " : "") + k.name + ", " + awayNames[int(away)]);
+                TearDown();
+                asked.clear();
+                presses = 0;
+                DarAvod::HasComCtl470 = true;  // the grid makes its date and time editor
+                EditGrid::SetUp();
+                Start(child);
+                if (!k.typed) g->SetCellEx(1, 1, "2026-03-02");
+                auto* other = new TEdit(form.get());
+                other->SetParent(form.get());
+                other->SetBounds(410, 50, 80, 24);
+                for (const char* item : {"5", "8", "70"}) g->AddComboString(item);
+                Kind(k.kind);
+                g->OnCellValidate = [this](TObject*, int c, int r, AnsiString& Value, bool& Valid) {
+                    asked.push_back(Value + "@" + std::to_string(c) + "," + std::to_string(r));
+                    Valid = true;
+                };
+                g->OnCellValidateWide = [this](TObject*, int c, int r, WideString& Value, bool& Valid) {
+                    asked.push_back(std::string(Value.begin(), Value.end()) + "@" + std::to_string(c) + "," +
+                                    std::to_string(r));
+                    Valid = true;
+                };
+                const bool wide = k.kind == edUniEdit || k.kind == edUniEditBtn || k.kind == edUniMemo ||
+                                  k.kind == edUniComboEdit || k.kind == edUniComboList;
+                auto cell = [&]() -> AnsiString {
+                    if (!wide) return g->GetCellEx(1, 1);
+                    const WideString w = g->GetWideCells(1, 1);
+                    return AnsiString(w.begin(), w.end());
+                };
+                if (k.typed) {
+                    shownkeys::Keys("8");
+                } else {
+                    qtdrv::SendKeyToFocus(Key_F2, "");
+                    qtdrv::ProcessEvents();
+                }
+                TWinControl* editor = FindControl(GetFocus());
+                ASSERT_TRUE(editor && editor != g && editor->Visible()) << "an editor has the keyboard";
+                if (!k.typed) {
+                    // The date or time a step on.
+                    qtdrv::SendKeyToFocus(Key_Up, "");
+                    qtdrv::ProcessEvents();
+                }
+                const AnsiString shown = editor->Text();
+                switch (away) {
+                    case Away::OtherControl: other->SetFocus(); break;
+                    case Away::OtherWindow: second = ShowSecondWindow(); break;
+                    case Away::OtherProgram: qtdrv::ApplicationActivation(form.get(), false); break;
+                }
+                qtdrv::ProcessEvents();
+                // The rich editor's cell holds its text as rich text.
+                auto expectTaken = [&] {
+                    if (k.kind == edRichEdit) EXPECT_NE(cell().find(k.after), std::string::npos) << cell();
+                    else EXPECT_EQ(cell(), k.after ? AnsiString(k.after) : shown);
+                };
+                const bool kept = k.keptForAnotherControl && away == Away::OtherControl;
+                if (!kept) {
+                    EXPECT_FALSE(editor->Visible()) << "the edit ended as the focus left";
+                    expectTaken();
+                }
+                const std::vector<std::string> judged = asked;
+                if (away == Away::OtherControl) {
+                    g->SetFocus();
+                } else {
+                    if (second) second->Hide();
+                    qtdrv::ApplicationActivation(form.get(), true);
+                }
+                qtdrv::ProcessEvents();
+                EXPECT_EQ(FindControl(GetFocus()), g) << "the grid has the keyboard, its editor closed";
+                if (kept) {
+                    EXPECT_FALSE(editor->Visible());
+                    expectTaken();
+                }
+                const bool changed = std::string(k.after ? k.after : "") != "70";
+                if (!kept) EXPECT_EQ(asked.size(), changed ? 1u : 0u) << "judged once";
+                if (away != Away::OtherControl) EXPECT_EQ(asked, judged) << "judged as the focus left";
+                if (k.startsWithKey) {
+                    shownkeys::Keys("5");
+                    TWinControl* again = FindControl(GetFocus());
+                    ASSERT_TRUE(again && again != g && again->Visible()) << "the key opened a new edit";
+                    EXPECT_EQ(again->Text(), "5") << "a new edit, never the old one run on";
+                }
+                EXPECT_EQ(presses, 0) << "the button beside the grid";
+                g->OnGetEditorType = nullptr;
+                g->OnCellValidateWide = nullptr;
+            }
+}
+
+// The ellipsis of an editor may ask for its value in a window of its own (here a box): that
+// window taking the focus ends no edit. The editor shows the value given and keeps the keyboard; Enter
+// gives the cell the value.
+TEST_F(KeysAfterAnotherWindow, AWindowTheEllipsisShowsEndsNoEdit) {
+    constexpr int Key_F4 = 0x01000033;
+    struct Case {
+        TEditorType kind;
+        const char* name;
+        bool space;         // Space presses it; else F4
+        const char* after;  // the cell after Enter
+    };
+    const Case cases[] = {
+        {edEditBtn, "edit with a button", false, "9"},
+        {edButton, "button", true, "70"},
+    };
+    TQtDialogService boxes;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TearDown();
+        presses = 0;
+        EditGrid::SetUp();
+        Start();
+        Kind(k.kind);
+        int asks = 0;
+        IDialogService* before = SetDialogService(&boxes);
+        TTimer answer(nullptr);
+        answer.SetEnabled(false);
+        answer.SetInterval(10);
+        answer.OnTimer = [&](TObject*) {
+            answer.SetEnabled(false);
+            qtdrv::AnswerOpenMessageBox("확인");
+        };
+        g->OnEllipsClick = [&](TObject*, int, int, AnsiString& S) {
+            ++asks;
+            answer.SetEnabled(true);
+            MessageBox(nullptr, "9를 넣습니다", "사용자알림", MB_OK);
+            S = "9";
+        };
+        shownkeys::Keys("8");
+        TWinControl* editor = FindControl(GetFocus());
+        ASSERT_TRUE(editor && editor != g && editor->Visible()) << "an editor has the keyboard";
+        if (k.space) {
+            qtdrv::SendKeyToFocus(qtdrv::Key_Space, " ");
+            qtdrv::SendKeyRelease(editor, qtdrv::Key_Space);
+        } else {
+            qtdrv::SendKeyToFocus(Key_F4, "");
+        }
+        qtdrv::ProcessEvents();
+        SetDialogService(before);
+        EXPECT_EQ(asks, 1);
+        EXPECT_TRUE(editor->Visible()) << "the edit goes on";
+        EXPECT_EQ(FindControl(GetFocus()), editor) << "the editor has the keyboard";
+        EXPECT_EQ(editor->Text(), "9");
+        if (!k.space) shownkeys::Enter();
+        EXPECT_EQ(g->GetCellEx(1, 1), k.after);
+        EXPECT_EQ(presses, 0) << "the button beside the grid";
+        g->OnEllipsClick = nullptr;
+        g->OnGetEditorType = nullptr;
+    }
 }
 
 // The judgement refuses scores above 100. Type 105 over 70 and Enter: refused, the cell keeps
