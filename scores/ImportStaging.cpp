@@ -47,8 +47,9 @@ bool IsErrorText(const AnsiString& text) {
 // the file, from the sheet it read.
 class TDateFormFile : public TBiffFile {
 public:
-    TDateFormFile(TBiffAdapter* adapter, WideString dateFormat, TImportCellKinds* kinds, TStream* workbook)
-        : TBiffFile(adapter), dateFormat_(std::move(dateFormat)), kinds_(kinds), workbook_(workbook) {}
+    TDateFormFile(TBiffAdapter* adapter, WideString dateFormat, TImportCellKinds* kinds, TStream* workbook,
+                  const std::vector<TXlsxCell>* errorWords)
+        : TBiffFile(adapter), dateFormat_(std::move(dateFormat)), kinds_(kinds), workbook_(workbook), errorWords_(errorWords) {}
     // The workbook stream already read from the file, when there is one, instead of the file.
     void OpenFile(const AnsiString& fileName) override {
         ++StagingWork().Loads;
@@ -110,23 +111,32 @@ private:
                 if (kind != TImportCellKind::Value) kinds_->emplace_hint(kinds_->end(), std::make_pair(r - 1, c - 1), kind);
             }
         }
+        // An error the workbook keeps as its word reads as a text: its cell says what it is.
+        if (!errorWords_) return;
+        const int sheet = GetActiveSheet() - 1;
+        for (auto at = std::lower_bound(errorWords_->begin(), errorWords_->end(), TXlsxCell{sheet, 0, 0});
+             at != errorWords_->end() && at->Sheet == sheet; ++at)
+            kinds_->insert_or_assign(std::make_pair(at->Row, at->Col), TImportCellKind::Error);
     }
 
     WideString dateFormat_;
     TImportCellKinds* kinds_;
     TStream* workbook_;
+    const std::vector<TXlsxCell>* errorWords_;
 };
 
 class TDateFormAdapter : public TBiffAdapter {
 public:
-    TDateFormAdapter(WideString dateFormat, TImportCellKinds* kinds, TStream* workbook)
-        : TBiffAdapter(nullptr), dateFormat_(std::move(dateFormat)), kinds_(kinds), workbook_(workbook) {}
-    TWorkbookFile* GetWorkbook() override { return new TDateFormFile(this, dateFormat_, kinds_, workbook_); }
+    TDateFormAdapter(WideString dateFormat, TImportCellKinds* kinds, TStream* workbook,
+                     const std::vector<TXlsxCell>* errorWords)
+        : TBiffAdapter(nullptr), dateFormat_(std::move(dateFormat)), kinds_(kinds), workbook_(workbook), errorWords_(errorWords) {}
+    TWorkbookFile* GetWorkbook() override { return new TDateFormFile(this, dateFormat_, kinds_, workbook_, errorWords_); }
 
 private:
     WideString dateFormat_;
     TImportCellKinds* kinds_;
     TStream* workbook_;
+    const std::vector<TXlsxCell>* errorWords_;
 };
 
 }  // namespace
@@ -137,9 +147,9 @@ TStagingWork& StagingWork() {
 }
 
 void ReadWorkbookIntoGrid(ZIzeDavudaVeda* grid, const AnsiString& fileName, const WideString& dateCellFormat,
-                          TImportCellKinds* kinds, TStream* workbook) {
+                          TImportCellKinds* kinds, TStream* workbook, const std::vector<TXlsxCell>* errorWords) {
     StagingWork() = {};
-    TDateFormAdapter dates(dateCellFormat, kinds, workbook);
+    TDateFormAdapter dates(dateCellFormat, kinds, workbook, errorWords);
     TDarAvodExcelIO io(nullptr);
     io.SetAdapter(&dates);
     io.UseUnicode = false;
@@ -245,7 +255,7 @@ void ImportSheetRows(const TImportStaging& staging, const AnsiString& chosenName
     const AnsiString& fileName = book.FileName();
     if (!s.ReadWorkbook)
         s.ReadWorkbook = [dates = s.DateCellFormat, &kinds, &book](ZIzeDavudaVeda* g, const AnsiString& f) {
-            ReadWorkbookIntoGrid(g, f, dates, &kinds, book.WorkbookStream());
+            ReadWorkbookIntoGrid(g, f, dates, &kinds, book.WorkbookStream(), &book.ErrorWordCells());
         };
     s.Grid->Clear();
 

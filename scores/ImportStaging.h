@@ -9,10 +9,12 @@
 #include <functional>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "platform/rtl/SysUtils.h"
 
 class TAnimate;
+struct TXlsxCell;
 class TStream;
 class TForm;
 class ZIzeDavudaVeda;
@@ -71,9 +73,11 @@ inline constexpr const char16_t* RegisterDateFormat = u"yyyy\\.mm\\.dd";
 // dateCellFormat when one is given. kinds, when given, gets the kind of every cell of the
 // sheet that is no Value.
 // workbook, when given, is the BIFF8 workbook stream already read from the file
-// (TReadableWorkbook), which the engine loads instead of the file.
+// (TReadableWorkbook), which the engine loads instead of the file; errorWords, its cells that
+// hold an error kept as its word (TReadableWorkbook::ErrorWordCells), which are Errors.
 void ReadWorkbookIntoGrid(ZIzeDavudaVeda* grid, const AnsiString& fileName, const WideString& dateCellFormat = {},
-                          TImportCellKinds* kinds = nullptr, TStream* workbook = nullptr);
+                          TImportCellKinds* kinds = nullptr, TStream* workbook = nullptr,
+                          const std::vector<TXlsxCell>* errorWords = nullptr);
 
 // The engine's work in the last ReadWorkbookIntoGrid, counted: the workbooks it loaded, the
 // cells whose kind was looked at, and the number formats judged for them (once a run of

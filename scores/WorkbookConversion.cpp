@@ -342,6 +342,9 @@ TReadableWorkbook::TReadableWorkbook(const AnsiString& fileName, std::function<v
     // The engine reads the zip itself; the converter only what the engine's reader leaves it.
     if (kind == TWorkbookBytes::Zip && ReadZip(fileName, false)) return;
     try {
+        // What the file keeps as truth values, which its converted copy may keep as numbers.
+        if (std::string bytes; kind == TWorkbookBytes::Zip && ReadBytes(fileName, bytes, TZipLimits().TotalBytes))
+            truthCells_ = OpenDocumentTruthCells(bytes);
         fileName_ = Convert(fileName, kind, whileWaiting ? whileWaiting : [] {
             // The windows keep painting and the animation moving; a click waits for the end.
             StepAnimations();
@@ -363,7 +366,7 @@ bool TReadableWorkbook::ReadZip(const AnsiString& fileName, bool converted) {
         const UInt64 limit = TZipLimits().TotalBytes;
         if (!ReadBytes(fileName, bytes, limit)) throw EXlsxError(TXlsxFault::Damaged, "unreadable");
         if (bytes.size() > limit) throw EXlsxError(TXlsxFault::TooLarge, "too large");
-        XlsxToBiff8(bytes, stream.get());
+        XlsxToBiff8(bytes, stream.get(), &errorWords_, converted ? &truthCells_ : nullptr);
     } catch (const EXlsxError& e) {
         if (converted) throw EWorkbookDamaged(DamagedRefusal(chosen_));
         if (e.Fault() == TXlsxFault::NeedsConverter) return false;

@@ -17,9 +17,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/classes/Classes.h"
 #include "platform/rtl/SysUtils.h"
+#include "spreadsheet/UXlsxReader.h"
 
 class TWorkbook;
 
@@ -102,6 +104,9 @@ public:
     // The BIFF8 workbook stream read from the file, at its start; none where the engine reads
     // FileName() itself.
     TStream* WorkbookStream() const;
+    // The cells of that stream that hold an error kept as its word (a newer program's
+    // #SPILL!, ...), in order: errors, not the texts they read as.
+    const std::vector<TXlsxCell>& ErrorWordCells() const { return errorWords_; }
     // Loads the workbook into wb; what the engine refuses of it is refused as
     // RefuseUnreadableWorkbook says.
     void LoadInto(TWorkbook& wb) const;
@@ -117,4 +122,6 @@ private:
     AnsiString fileName_;
     std::string folder_;  // this conversion's folder (native), removed with what it holds
     std::unique_ptr<TMemoryStream> workbook_;
+    std::vector<TXlsxCell> errorWords_;
+    std::vector<TXlsxCell> truthCells_;  // of the file given, for its converted copy
 };

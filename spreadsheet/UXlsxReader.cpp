@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <cstdio>
@@ -740,7 +741,8 @@ bool IsoSerial(std::string_view text, bool dates1904, double& serial) {
     return true;
 }
 
-// The error values BIFF8 holds; others (those of newer programs) are kept as their texts.
+// The error values BIFF8 holds; others (those of newer programs) are kept as their words,
+// and their cells are told to the caller as errors.
 bool ErrorCode(std::string_view text, Byte& code) {
     static const std::pair<const char*, Byte> codes[] = {{"#NULL!", 0x00}, {"#DIV/0!", 0x07}, {"#VALUE!", 0x0F},
                                                          {"#REF!", 0x17},  {"#NAME?", 0x1D},  {"#NUM!", 0x24},
@@ -750,6 +752,55 @@ bool ErrorCode(std::string_view text, Byte& code) {
             code = c;
             return true;
         }
+    return false;
+}
+
+// A format that shows one word for any number but zero and another for zero, each section
+// a quoted word alone ("TRUE";"TRUE";"FALSE", or "참";"참";"거짓" in Korean): how LibreOffice
+// saves a truth value, a comparison's result among them, as the number 1 or 0.
+bool IsTruthFormat(const WideString& code) {
+    std::vector<std::u16string_view> words;
+    std::u16string_view rest(code);
+    while (!rest.empty()) {
+        if (rest.size() < 2 || rest.front() != u'"') return false;
+        const std::size_t close = rest.find(u'"', 1);
+        if (close == std::u16string_view::npos || close == 1) return false;
+        words.push_back(rest.substr(1, close - 1));
+        rest.remove_prefix(close + 1);
+        if (rest.empty()) break;
+        if (rest.front() != u';' || rest.size() == 1) return false;
+        rest.remove_prefix(1);
+    }
+    return words.size() == 3 && words[0] == words[1] && words[0] != words[2];
+}
+
+// A formula whose result is a truth value: TRUE() or FALSE() alone (as LibreOffice keeps a
+// truth value typed in another program's workbook), or a comparison at its outermost level
+// (a comparison binds last: "B2>=60", "A1=B1"), outside parentheses, texts, quoted sheet
+// names and brackets. The copy LibreOffice saves of either keeps the number 1 or 0 under the
+// cell's own format (0.0 shows 1.0); the file it came from keeps a truth value.
+bool IsTruthFormula(std::string_view f) {
+    f = Trimmed(f);
+    auto is = [&](std::string_view word) {
+        return f.size() == word.size() &&
+               std::equal(f.begin(), f.end(), word.begin(), [](char a, char b) { return std::toupper(Byte(a)) == b; });
+    };
+    if (is("TRUE()") || is("FALSE()")) return true;
+    int depth = 0;
+    char quote = 0;
+    for (const char c : f) {
+        if (quote) {
+            if (c == quote) quote = 0;  // a doubled quote closes and opens again
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '(' || c == '{' || c == '[') {
+            ++depth;
+        } else if (c == ')' || c == '}' || c == ']') {
+            --depth;
+        } else if ((c == '=' || c == '<' || c == '>') && depth == 0) {
+            return true;
+        }
+    }
     return false;
 }
 
@@ -836,7 +887,8 @@ void PutSST(TRecordsOut& out, const TTexts& strings) {
 
 class TXlsxReader {
 public:
-    explicit TXlsxReader(const std::string& bytes) : zip_(bytes) {}
+    TXlsxReader(const std::string& bytes, std::vector<TXlsxCell>* errorWords, const std::vector<TXlsxCell>* truthCells)
+        : zip_(bytes), errorWords_(errorWords), truthCells_(truthCells) {}
     // The workbook's records: the globals, then every sheet.
     void Read(TRecordsOut& globals, TRecordsOut& sheets);
 
@@ -845,9 +897,10 @@ private:
     void ReadWorkbook(const std::string& part);
     void ReadSharedStrings(const std::string& part);
     void ReadStyles(const std::string& part);
-    void ReadSheet(const std::string& part, TRecordsOut& out);
-    // The engine's cell format of the file's cell format s; styled when that is not the first.
-    Word CellXF(std::string_view s, bool& styled);
+    void ReadSheet(int sheet, const std::string& part, TRecordsOut& out);
+    // The engine's cell format of the file's cell format s; styled when that is not the first,
+    // truth when its number format is a truth value's.
+    Word CellXF(std::string_view s, bool& styled, bool& truth);
     Cardinal AddString(std::string_view utf8) { return strings_.Add(Unescape(utf8)); }
 
     TZipArchive zip_;
@@ -860,6 +913,9 @@ private:
     std::size_t shared_ = 0;  // of strings_, those of the shared-string part
     std::map<Word, WideString> formats_;
     std::vector<Word> cellXFs_;  // each of the file's cell formats: its number format
+    std::vector<bool> truthXFs_;  // each of them: whether that format is a truth value's
+    std::vector<TXlsxCell>* errorWords_;  // where the cells of errors kept as words go
+    const std::vector<TXlsxCell>* truthCells_;  // numbers that are truth values, in order
     // The engine's cell formats, one for each number format the cells use (XF 15 is that of
     // the file's first cell format): a workbook of thousands of cell formats keeps its cells'
     // number formats within BIFF8's bound.
@@ -987,13 +1043,18 @@ void TXlsxReader::ReadStyles(const std::string& part) {
             cellXFs_.push_back(a && ToInt(*a, id) && id >= 0 && id <= 0xFFFF ? Word(id) : 0);
         }
     }
+    for (Word format : cellXFs_) {
+        const auto code = formats_.find(format);
+        truthXFs_.push_back(code != formats_.end() && IsTruthFormat(code->second));
+    }
 }
 
-Word TXlsxReader::CellXF(std::string_view s, bool& styled) {
+Word TXlsxReader::CellXF(std::string_view s, bool& styled, bool& truth) {
     long long i = 0;
-    styled = false;
+    styled = truth = false;
     if (s.empty() || !ToInt(s, i) || i < 0 || i >= (long long)cellXFs_.size()) return FirstCellXF;
     styled = i > 0;
+    truth = truthXFs_[std::size_t(i)];
     const Word format = cellXFs_[std::size_t(i)];
     if (format == xfFormats_[0]) return FirstCellXF;
     auto [it, added] = xfOfFormat_.emplace(format, Word(0));
@@ -1008,7 +1069,7 @@ Word TXlsxReader::CellXF(std::string_view s, bool& styled) {
     return it->second;
 }
 
-void TXlsxReader::ReadSheet(const std::string& part, TRecordsOut& out) {
+void TXlsxReader::ReadSheet(int sheet, const std::string& part, TRecordsOut& out) {
     TPart x(zip_.Open(part));
     std::vector<std::array<Word, 4>> merges;  // first row, last row, first column, last column
     long long row = -1, col = -1;
@@ -1018,9 +1079,11 @@ void TXlsxReader::ReadSheet(const std::string& part, TRecordsOut& out) {
     // text, 'b' a truth value, 'e' an error, 'd' a date, '?' one of no known type.
     char type = 'n';
     std::string v;
+    // The formula's text (the longest a workbook keeps).
+    std::string f;
     Word xf = FirstCellXF;
-    bool styled = false, hasInline = false;
-    int inV = 0;
+    bool styled = false, truthFormat = false, hasInline = false;
+    int inV = 0, inF = 0;
     Byte body[14];
 
     auto emit = [&] {
@@ -1080,6 +1143,7 @@ void TXlsxReader::ReadSheet(const std::string& part, TRecordsOut& out) {
             if (!hasV) return blank();
             Byte code = 0;
             if (ErrorCode(Trimmed(v), code)) return boolErr(code, true);
+            if (errorWords_) errorWords_->push_back({sheet, int(row), int(col)});
             return text(AddString(Trimmed(v)));
         }
         case 'd': {
@@ -1092,6 +1156,10 @@ void TXlsxReader::ReadSheet(const std::string& part, TRecordsOut& out) {
             double d = 0;
             if (!hasV || v.empty()) return blank();
             if (!ToDouble(v, d)) Fail(TXlsxFault::Damaged, "a number that is none");
+            // A truth value LibreOffice saved as a number: its format, or its formula, says so.
+            if (truthFormat || (hasF && IsTruthFormula(f)) ||
+                (truthCells_ && std::binary_search(truthCells_->begin(), truthCells_->end(), TXlsxCell{sheet, int(row), int(col)})))
+                return boolErr(d != 0 ? 1 : 0, false);
             return number(d);
         }
         default: Fail(TXlsxFault::Damaged, "a cell of unknown type");
@@ -1101,11 +1169,13 @@ void TXlsxReader::ReadSheet(const std::string& part, TRecordsOut& out) {
     for (auto t = x.Next(); t != Tok::xtEndDocument; t = x.Next()) {
         if (t == Tok::xtText) {
             if (inV) v += x.Text();
+            else if (inF && f.size() < 8192) f += x.Text();
             continue;
         }
         const std::string_view name = x.Name();
         if (t == Tok::xtEndElement) {
             if (name == "v") inV = 0;
+            if (name == "f") inF = 0;
             if (name == "c" && inCell) {
                 emit();
                 inCell = false;
@@ -1133,10 +1203,12 @@ void TXlsxReader::ReadSheet(const std::string& part, TRecordsOut& out) {
                    : *tp == "d"                    ? 'd'
                                                    : '?';
             const std::string_view* s = x.Attr("s");
-            xf = CellXF(s ? *s : std::string_view(), styled);
+            xf = CellXF(s ? *s : std::string_view(), styled, truthFormat);
             inCell = true;
             hasV = hasF = hasInline = false;
+            inV = inF = 0;
             v.clear();
+            f.clear();
             if (std::string_view plain; x.PlainChild("v", plain)) {
                 hasV = true;
                 v.assign(plain);
@@ -1151,6 +1223,7 @@ void TXlsxReader::ReadSheet(const std::string& part, TRecordsOut& out) {
             col = -1;
         } else if (name == "f" && inCell) {
             hasF = true;
+            inF = 1;
         } else if (name == "is" && inCell) {
             StringItem(x, text_);
             hasInline = true;
@@ -1197,7 +1270,7 @@ void TXlsxReader::Read(TRecordsOut& g, TRecordsOut& sheets) {
     sheets.Bytes().reserve(std::size_t(std::min<UInt64>(sheetBytes / 2, MaxStreamBytes)));
     for (std::size_t i = 0; i < sheets_.size(); ++i) {
         sheets.Record(BiffIds::BOF, Bof(0x0010));
-        if (!sheets_[i].Part.empty()) ReadSheet(sheets_[i].Part, sheets);
+        if (!sheets_[i].Part.empty()) ReadSheet(int(i), sheets_[i].Part, sheets);
         // Grid lines, headers, zeros and outline symbols shown; the active sheet selected.
         std::vector<Byte> w2;
         Put16(w2, i == activeTab_ ? 0x06B6 : 0x00B6);
@@ -1265,9 +1338,10 @@ void TXlsxReader::Read(TRecordsOut& g, TRecordsOut& sheets) {
 }
 
 // The workbook's records, read from the zip's bytes.
-void ReadRecords(const std::string& zipBytes, TRecordsOut& globals, TRecordsOut& sheets) {
+void ReadRecords(const std::string& zipBytes, TRecordsOut& globals, TRecordsOut& sheets,
+                 std::vector<TXlsxCell>* errorWords = nullptr, const std::vector<TXlsxCell>* truthCells = nullptr) {
     try {
-        TXlsxReader(zipBytes).Read(globals, sheets);
+        TXlsxReader(zipBytes, errorWords, truthCells).Read(globals, sheets);
     } catch (const EZipError& e) {
         Rethrow(e);
     }
@@ -1358,11 +1432,76 @@ bool IsZipFile(const AnsiString& fileName) {
     return n == 4 && TZipArchive::LooksLikeZip(std::string(head, 4));
 }
 
-void XlsxToBiff8(const std::string& zipBytes, TStream* out) {
+void XlsxToBiff8(const std::string& zipBytes, TStream* out, std::vector<TXlsxCell>* errorWords,
+                 const std::vector<TXlsxCell>* truthCells) {
     TRecordsOut globals, sheets;
-    ReadRecords(zipBytes, globals, sheets);
+    std::vector<TXlsxCell> words;
+    ReadRecords(zipBytes, globals, sheets, errorWords ? &words : nullptr, truthCells);
+    if (errorWords) {
+        std::sort(words.begin(), words.end());
+        words.erase(std::unique(words.begin(), words.end()), words.end());
+        *errorWords = std::move(words);
+    }
     out->WriteBuffer(globals.Bytes().data(), Int64(globals.Bytes().size()));
     out->WriteBuffer(sheets.Bytes().data(), Int64(sheets.Bytes().size()));
+}
+
+std::vector<TXlsxCell> OpenDocumentTruthCells(const std::string& zipBytes) {
+    std::vector<TXlsxCell> cells;
+    try {
+        TZipArchive zip(zipBytes);
+        if (!zip.Has("mimetype") || zip.SizeOf("mimetype") >= 4096 ||
+            zip.Extract("mimetype").find("opendocument.spreadsheet") == std::string::npos || !zip.Has("content.xml"))
+            return cells;
+        TPart x(zip.Open("content.xml"));
+        int sheet = -1, cellDepth = 0;
+        long long row = 0, col = 0, rows = 1;
+        auto repeated = [&](const char* name) {
+            long long n = 1;
+            const std::string_view* a = x.Attr(name);
+            return a && ToInt(*a, n) && n >= 1 ? std::min<long long>(n, 1LL << 24) : 1LL;
+        };
+        for (auto t = x.Next(); t != Tok::xtEndDocument; t = x.Next()) {
+            const std::string_view name = x.Name();
+            const bool cell = name == "table-cell" || name == "covered-table-cell";
+            if (t == Tok::xtEndElement) {
+                if (cell) --cellDepth;
+                else if (name == "table-row" && cellDepth == 0) row += rows;
+                continue;
+            }
+            if (t != Tok::xtStartElement) continue;
+            // A table inside a cell (a drawing's) is no sheet.
+            if (cellDepth > 0) {
+                if (cell) ++cellDepth;
+                continue;
+            }
+            if (name == "table") {
+                ++sheet;
+                row = 0;
+            } else if (name == "table-row") {
+                col = 0;
+                rows = repeated("number-rows-repeated");
+            } else if (cell) {
+                ++cellDepth;
+                const long long n = repeated("number-columns-repeated");
+                const std::string_view* type = x.Attr("value-type");
+                if (type && *type == "boolean" && sheet >= 0)
+                    for (long long r = row; r < std::min<long long>(row + rows, MaxRows); ++r)
+                        for (long long c = col; c < std::min<long long>(col + n, MaxCols); ++c) {
+                            // More than a sheet's cells of truth values: the rest are left as numbers.
+                            if (cells.size() >= std::size_t(1) << 20) return cells;
+                            cells.push_back({sheet, int(r), int(c)});
+                        }
+                col += n;
+            }
+        }
+    } catch (const EXlsxError&) {
+        cells.clear();
+    } catch (const EZipError&) {
+        cells.clear();
+    }
+    std::sort(cells.begin(), cells.end());
+    return cells;
 }
 
 void LoadXlsxFile(const AnsiString& fileName, TWorkbook& wb) {
