@@ -1,6 +1,7 @@
 // The engine's reader of zip workbooks: the input as a whole zip, or (most of the time, so
 // that the fuzzer is not stopped at the zip's check values) as one part of an otherwise
-// ordinary workbook; whatever reads is loaded and every cell of every sheet read.
+// ordinary workbook; whatever reads is loaded and every cell of every sheet read. The rest is
+// also read as an OpenDocument spreadsheet's content, whose truth cells the reading then takes.
 #include "FuzzEntries.h"
 #include "platform/classes/Classes.h"
 #include "spreadsheet/UBiffRecords.h"
@@ -23,9 +24,13 @@ int ZvFuzzXlsxInput(const std::uint8_t* data, std::size_t size) {
     case 3: zip = zvtest::XlsxOf({cells}, shared, styles).Replace({"xl/styles.xml", rest, false}).Bytes(); break;
     default: zip = zvtest::XlsxOf({cells, cells}, shared, styles).Replace({"xl/workbook.xml", rest, false}).Bytes(); break;
     }
+    zvtest::TZipBuilder ods;
+    ods.Add("mimetype", "application/vnd.oasis.opendocument.spreadsheet", false).Add("content.xml", rest);
+    const std::vector<TXlsxCell> truths = OpenDocumentTruthCells(ods.Bytes());
     try {
         TMemoryStream stream;
-        XlsxToBiff8(zip, &stream);
+        std::vector<TXlsxCell> words;
+        XlsxToBiff8(zip, &stream, &words, &truths);
         TWorkbook wb;
         wb.LoadFromStream(&stream);
         for (int s = 0; s < wb.SheetCount(); ++s) {
