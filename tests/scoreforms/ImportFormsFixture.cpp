@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "platform/system/Windows.h"
 #include "scores/malcopy1.h"
 
 namespace scoreformstest {
@@ -78,11 +79,25 @@ void ImportFormsTest::LoadLines(TClassSheetImportForm* f, const std::vector<std:
     f->SpeedButton2Click(nullptr);
 }
 
-void ImportFormsTest::LoadFixtureFile(TClassSheetImportForm* f, const std::string& fixture) {
+void ImportFormsTest::LoadFixtureFile(TClassSheetImportForm* f, const std::string& fixture, const std::string& as) {
     programs.Programs.clear();
-    dir.Write("neistext/" + fixture, zvtest::ReadFileBytes(NatImportFixtures + fixture));
-    files.Names.push_back(".\\neistext\\" + AnsiString(fixture));
+    const std::string name = as.empty() ? fixture : as;
+    dir.Write("neistext/" + name, zvtest::ReadFileBytes(NatImportFixtures + fixture));
+    files.Names.push_back(".\\neistext\\" + AnsiString(name));
     f->SpeedButton2Click(nullptr);
+}
+
+void ImportFormsTest::LoadFixtureFileConverting(TClassSheetImportForm* f, const std::string& fixture, const std::string& as) {
+    IProcessService* recording = SetProcessService(nullptr);
+    LoadFixtureFile(f, fixture, as);
+    SetProcessService(recording);
+}
+
+AnsiString ImportFormsTest::NewerErrorsMessage() {
+    return AnsiString("저장하지 못한 값이 있습니다.\r\n저장한 값: 3건\r\n오류 값(#DIV/0! 등): 6건") +
+           "\r\n\r\n저장하지 못한 값의 반과 번호\r\n[오류 값(#DIV/0! 등)]" +
+           "\r\n1반 1번: #SPILL!\r\n3반 1번: #CALC!\r\n1반 2번: #GETTING_DATA\r\n2반 2번: #DIV/0!" +
+           "\r\n2반 3번: #BLOCKED!\r\n3반 3번: #N/A";
 }
 
 std::string ImportFormsTest::FieldOf(TScoreFileKind kind, const AnsiString& path, int cls, int number,

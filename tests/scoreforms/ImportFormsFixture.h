@@ -58,7 +58,10 @@ protected:
                    const AnsiString& name = "C:\\neistext\\list.xls");
     // Loads a fixture file as the teacher would with no spreadsheet program to drive: copied
     // into the data's neistext folder, chosen in the dialog and read by the workbook engine.
-    void LoadFixtureFile(TClassSheetImportForm* f, const std::string& fixture);
+    void LoadFixtureFile(TClassSheetImportForm* f, const std::string& fixture, const std::string& as = {});
+    // The same with the real converter at hand (not the recording service the forms run
+    // under), for a file the engine's reader leaves to it; named as, when given.
+    void LoadFixtureFileConverting(TClassSheetImportForm* f, const std::string& fixture, const std::string& as = {});
     // Yes to the question, then the save button's handler.
     template <class F>
     void SaveYes(F* f) {
@@ -70,6 +73,9 @@ protected:
     // The rows of records of a file read by dbfread ('|' between fields).
     std::vector<std::string> ReadBack(const AnsiString& path, const std::vector<int>& records);
     AnsiString LastMessage() const;
+    // The closing message of a save of the newer error cells (errors_<form>.xlsx): 3 values
+    // stored, 6 errors named.
+    static AnsiString NewerErrorsMessage();
     // Closes the form with its 닫기 button and waits until it is gone.
     template <class F>
     void CloseForm(F* f) {

@@ -535,6 +535,92 @@ TEST_F(WrittenScoreImport, FormulasResultsReachTheScoreFileAsTheSheetShowsThem) 
     EXPECT_EQ(rows[2].rfind("2|3|0.0|50.0|||50.0|2|", 0), 0u) << rows[2];
 }
 
+// Error cells of the newer functions in an .xlsx (#SPILL!, #CALC!, #GETTING_DATA, #BLOCKED!)
+// are errors as #DIV/0! and #N/A are: nothing stored, the slot's mark and absence code kept,
+// each counted and named by class and number (before: absence code 0 beside the old mark,
+// counted as saved, and only #DIV/0! and #N/A named).
+TEST_F(WrittenScoreImport, EveryErrorCellIsAnErrorWhateverItsWord) {
+    StartGrade2();
+    F* f = Open();
+    ASSERT_NE(f, nullptr);
+    LoadLines(f, {"2012학년도 1학기 2학년", "교과목 : 수학", "번호\t1반\t2반\t3반", "1\t50\t50\t50",
+                  "2\t50\t50\t50", "3\t50\t50\t50"});
+    SaveYes(f);
+    const std::string noCode = At(1, 1, "EABS");
+    LoadFixtureFile(f, "errors_written.xlsx");
+    EXPECT_EQ(f->StringGrid1->Cells(1, 1), "#SPILL!");  // the grid shows the word
+    dialogs->Calls.clear();
+    SaveYes(f);
+    EXPECT_EQ(LastMessage(), NewerErrorsMessage());
+    const struct {
+        int cls, number;
+        const char* ju;  // nullptr: the earlier 50 stays
+    } cases[] = {{1, 1, nullptr}, {2, 1, " 18.0000"}, {3, 1, nullptr}, {1, 2, nullptr}, {2, 2, nullptr},
+                 {3, 2, " 17.0000"}, {1, 3, " 19.5000"}, {2, 3, nullptr}, {3, 3, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Format("class %d, number %d", c.cls, c.number));
+        EXPECT_EQ(At(c.cls, c.number, "JU"), c.ju ? c.ju : " 50.0000");
+        EXPECT_EQ(At(c.cls, c.number, "EABS"), noCode);
+    }
+    CloseForm(f);
+    if (!HaveDbfread()) GTEST_SKIP() << "python3-dbfread is not installed";
+    // BAN, BUN, GEK, JU, SIL, SPC, TSUM, EABS of class 1, number 1 (#SPILL!) and class 1,
+    // number 2 (#GETTING_DATA).
+    const auto rows = ReadBack(Path(), {0, 1});
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].rfind("1|1|0.0|50.0|||50.0||", 0), 0u) << rows[0];
+    EXPECT_EQ(rows[1].rfind("1|2|0.0|50.0|||50.0||", 0), 0u) << rows[1];
+}
+
+// Truth values a spreadsheet program works out (comparisons such as =B5>=15, TRUE typed)
+// are no marks, whatever road the file takes: an .ods LibreOffice or gnumeric saved (through
+// the converter), an .xlsx LibreOffice saved (read as it is) and a library's .xlsx without
+// results (through the converter), one column formatted 0.0. Each keeps the slot's mark and
+// is named (before: LibreOffice's results and the TRUE under 0.0 stored the mark 1 or 0 and
+// were counted as saved).
+TEST_F(WrittenScoreImport, TruthValuesWorkedOutInAnyProgramAreNoMarks) {
+    if (zvtest::RunCommand("command -v soffice").Status != 0) GTEST_SKIP() << "soffice is not installed";
+    StartGrade2();
+    const struct {
+        int cls, number;
+        const char* ju;  // nullptr: a truth value, the earlier 50 stays
+    } cases[] = {{1, 1, " 18.0000"}, {2, 1, nullptr}, {3, 1, " 19.0000"}, {1, 2, nullptr}, {2, 2, " 17.5000"},
+                 {3, 2, nullptr},     {1, 3, " 19.5000"}, {2, 3, " 16.0000"}, {3, 3, nullptr}};
+    for (const char* fixture : {"truths_written_lo.ods", "truths_written_gnumeric.ods", "truths_written_lo.xlsx",
+                                "truths_written_op.xlsx"}) {
+        SCOPED_TRACE(fixture);
+        std::remove(dir.File(ScoreFileRel(5, 2, 2)).c_str());
+        F* f = Open();
+        ASSERT_NE(f, nullptr);
+        LoadLines(f, {"2012학년도 1학기 2학년", "교과목 : 수학", "번호\t1반\t2반\t3반", "1\t50\t50\t50",
+                      "2\t50\t50\t50", "3\t50\t50\t50"});
+        SaveYes(f);
+        const std::string noCode = At(1, 1, "EABS");
+        LoadFixtureFileConverting(f, fixture);
+        dialogs->Calls.clear();
+        SaveYes(f);
+        const AnsiString message = LastMessage();
+        EXPECT_EQ(message.rfind("저장하지 못한 값이 있습니다.\r\n저장한 값: 5건\r\n참/거짓(TRUE/FALSE) 값: 4건\r\n", 0), 0u)
+            << message;
+        for (const char* named : {"[참/거짓(TRUE/FALSE) 값]\r\n2반 1번: ", "\r\n1반 2번: ", "\r\n3반 2번: ", "\r\n3반 3번: "})
+            EXPECT_NE(message.find(named), std::string::npos) << named << "\n" << message;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(Format("class %d, number %d", c.cls, c.number));
+            EXPECT_EQ(At(c.cls, c.number, "JU"), c.ju ? c.ju : " 50.0000");
+            EXPECT_EQ(At(c.cls, c.number, "EABS"), noCode);
+        }
+        CloseForm(f);
+    }
+    WorkbookConversionShutDown();
+    if (!HaveDbfread()) GTEST_SKIP() << "python3-dbfread is not installed";
+    // BAN, BUN, GEK, JU, SIL, SPC, TSUM, EABS of class 2, number 1 (a comparison's TRUE) and
+    // class 3, number 2 (TRUE typed, under 0.0), of the last file's save.
+    const auto rows = ReadBack(Path(), {80 + 0, 2 * 80 + 1});
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].rfind("2|1|0.0|50.0|||50.0||", 0), 0u) << rows[0];
+    EXPECT_EQ(rows[1].rfind("3|2|0.0|50.0|||50.0||", 0), 0u) << rows[1];
+}
+
 // A list of 12 classes side by side, numbers 1 to numbers in each.
 std::vector<std::string> ManyScoresSheet(int numbers) {
     std::vector<std::string> lines = {"2012학년도 1학기 2학년 지필평가 교과목별 일람표", "교과목 : 수학  고사 : 1학기 중간"};

@@ -2,6 +2,7 @@
 // The performance-assessment import: the item name from the subject line, the score texts,
 // and the save of one item with each student's total and mean of the items filled.
 #include "platform/controls/ComCtrls.h"
+#include "scores/WorkbookConversion.h"
 #include "scores/shcopy1.h"
 #include "tests/scoreforms/ImportFormsFixture.h"
 
@@ -209,6 +210,84 @@ TEST_F(PerformanceImportForm, CellsThatHoldNoScoreKeepTheItemAndAreNamed) {
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].rfind("2|2|10.0|10.0|||10.0|", 0), 0u) << rows[0];
     EXPECT_EQ(rows[1].rfind("3|4|95.5|95.5|||95.5|", 0), 0u) << rows[1];
+}
+
+// Error cells of the newer functions in an .xlsx are errors as #DIV/0! is: the item saved
+// before stays, and each is counted and named (before: each emptied the earlier 10.00 and was
+// counted as saved).
+TEST_F(PerformanceImportForm, EveryErrorCellIsAnErrorWhateverItsWord) {
+    StartGrade2();
+    F* f = Open();
+    ASSERT_NE(f, nullptr);
+    SaveItem(f, 3, {"1\t10\t10\t10", "2\t10\t10\t10", "3\t10\t10\t10"});
+    LoadFixtureFile(f, "errors_performance.xlsx");
+    EXPECT_EQ(f->Edit1->Text(), "말하기");
+    f->ComboBox2->SetItemIndex(2);
+    dialogs->Calls.clear();
+    SaveYes(f);
+    EXPECT_EQ(LastMessage(), NewerErrorsMessage());
+    const struct {
+        int cls, number;
+        const char* item;  // nullptr: the earlier 10 stays
+    } cases[] = {{1, 1, nullptr}, {2, 1, "   18.00"}, {3, 1, nullptr}, {1, 2, nullptr}, {2, 2, nullptr},
+                 {3, 2, "   17.00"}, {1, 3, "   19.50"}, {2, 3, nullptr}, {3, 3, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Format("class %d, number %d", c.cls, c.number));
+        EXPECT_EQ(At(c.cls, c.number, "ITEM3"), c.item ? c.item : "   10.00");
+        EXPECT_EQ(At(c.cls, c.number, "CHONG"), c.item ? c.item : "   10.00");
+    }
+    CloseForm(f);
+    if (!HaveDbfread()) GTEST_SKIP() << "python3-dbfread is not installed";
+    // BAN, BUN, CHONG, AVER, ITEM1, ITEM2, ITEM3 of class 1, numbers 1 (#SPILL!) and 2
+    // (#GETTING_DATA).
+    const auto rows = ReadBack(Path(), {0, 1});
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].rfind("1|1|10.0|10.0|||10.0|", 0), 0u) << rows[0];
+    EXPECT_EQ(rows[1].rfind("1|2|10.0|10.0|||10.0|", 0), 0u) << rows[1];
+}
+
+// Truth values worked out by LibreOffice and gnumeric (comparisons, TRUE typed under 0.0) in
+// an .ods, an .xlsx LibreOffice saved and a library's .xlsx without results are no item
+// scores: the earlier item stays and each is named (before: stored as the item 1.00 or 0.00).
+// This import takes only names with ".xls": the .ods is renamed, as the teacher must.
+TEST_F(PerformanceImportForm, TruthValuesWorkedOutInAnyProgramAreNoScores) {
+    if (zvtest::RunCommand("command -v soffice").Status != 0) GTEST_SKIP() << "soffice is not installed";
+    StartGrade2();
+    const struct {
+        int cls, number;
+        const char* item;  // nullptr: a truth value, the earlier 10 stays
+    } cases[] = {{1, 1, "   18.00"}, {2, 1, nullptr}, {3, 1, "   19.00"}, {1, 2, nullptr}, {2, 2, "   17.50"},
+                 {3, 2, nullptr},     {1, 3, "   19.50"}, {2, 3, "   16.00"}, {3, 3, nullptr}};
+    for (const char* fixture : {"truths_performance_lo.ods", "truths_performance_gnumeric.ods",
+                                "truths_performance_lo.xlsx", "truths_performance_op.xlsx"}) {
+        SCOPED_TRACE(fixture);
+        std::remove(dir.File(Format("%ddata/c05-2-01.dbf", Year)).c_str());
+        F* f = Open();
+        ASSERT_NE(f, nullptr);
+        SaveItem(f, 3, {"1\t10\t10\t10", "2\t10\t10\t10", "3\t10\t10\t10"});
+        const std::string name = fixture;
+        LoadFixtureFileConverting(f, name, name.ends_with(".ods") ? name + ".xls" : name);
+        EXPECT_EQ(f->Edit1->Text(), "말하기");
+        f->ComboBox2->SetItemIndex(2);
+        dialogs->Calls.clear();
+        SaveYes(f);
+        const AnsiString message = LastMessage();
+        EXPECT_EQ(message.rfind("저장하지 못한 값이 있습니다.\r\n저장한 값: 5건\r\n참/거짓(TRUE/FALSE) 값: 4건\r\n", 0), 0u)
+            << message;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(Format("class %d, number %d", c.cls, c.number));
+            EXPECT_EQ(At(c.cls, c.number, "ITEM3"), c.item ? c.item : "   10.00");
+        }
+        CloseForm(f);
+    }
+    WorkbookConversionShutDown();
+    if (!HaveDbfread()) GTEST_SKIP() << "python3-dbfread is not installed";
+    // BAN, BUN, CHONG, AVER, ITEM1, ITEM2, ITEM3 of class 2, number 1 and class 3, number 3
+    // (comparisons' TRUE, the second under 0.0), of the last file's save.
+    const auto rows = ReadBack(Path(), {80 + 0, 2 * 80 + 2});
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].rfind("2|1|10.0|10.0|||10.0|", 0), 0u) << rows[0];
+    EXPECT_EQ(rows[1].rfind("3|3|10.0|10.0|||10.0|", 0), 0u) << rows[1];
 }
 
 // A number below zero is no score: the item saved before stays and the message says what

@@ -545,6 +545,100 @@ TEST(XlsxReader, NewerErrorValuesKeepTheirText) {
     for (int c = 0; c < 5; ++c) EXPECT_EQ(Text(Value(wb, 0, 0, c)), expected[c]) << c;
 }
 
+// Every error cell is told as one, whatever its word: those BIFF8 has no code for are named
+// by sheet, row and column, and a text that reads the same is not.
+TEST(XlsxReader, ErrorsKeptAsTheirWordsAreToldFromTexts) {
+    const std::string first =
+        "<sheetData><row r=\"2\"><c r=\"B2\" t=\"e\"><f>SEQUENCE(2)</f><v>#SPILL!</v></c>"
+        "<c r=\"C2\" t=\"inlineStr\"><is><t>#SPILL!</t></is></c><c r=\"D2\" t=\"e\"><v>#DIV/0!</v></c>"
+        "<c r=\"E2\" t=\"str\"><f>\"#CALC!\"</f><v>#CALC!</v></c><c r=\"F2\" t=\"e\"><v>#UNKNOWN!</v></c></row>"
+        "<row r=\"70000\"><c r=\"A70000\" t=\"e\"><v>#BUSY!</v></c></row></sheetData>";
+    const std::string second = "<sheetData><row r=\"1\"><c r=\"A1\" t=\"e\"><v> #CALC! </v></c></row></sheetData>";
+    TMemoryStream s;
+    std::vector<TXlsxCell> words;
+    XlsxToBiff8(XlsxOf({first, second}).Bytes(), &s, &words);
+    // The cell past the sheet's rows is left out, as every cell past it is.
+    EXPECT_EQ(words, (std::vector<TXlsxCell>{{0, 1, 1}, {0, 1, 5}, {1, 0, 0}}));
+    TWorkbook wb;
+    s.SetPosition(0);
+    wb.LoadFromStream(&s);
+    EXPECT_EQ(Text(Value(wb, 0, 1, 5)), "#UNKNOWN!");
+    EXPECT_EQ(Text(Value(wb, 1, 0, 0)), "#CALC!");
+}
+
+// LibreOffice saves a truth value as the number 1 or 0: a comparison's result under its
+// format of words ("TRUE";"TRUE";"FALSE", "참";"참";"거짓" in Korean), and in a column of
+// another format as the comparison or TRUE() it keeps. Each reads as the truth value; a
+// number under a format of words that is no truth value's, a formula that only holds a
+// comparison inside it, and a text result stay what they are.
+TEST(XlsxReader, TruthValuesLibreOfficeSavedAsNumbersReadAsTruthValues) {
+    const std::string styles = U8(
+        u8"<numFmts count=\"4\"><numFmt numFmtId=\"165\" formatCode=\"&quot;TRUE&quot;;&quot;TRUE&quot;;&quot;FALSE&quot;\"/>"
+        "<numFmt numFmtId=\"166\" formatCode=\"&quot;참&quot;;&quot;참&quot;;&quot;거짓&quot;\"/>"
+        "<numFmt numFmtId=\"167\" formatCode=\"0.0\"/>"
+        "<numFmt numFmtId=\"168\" formatCode=\"&quot;A&quot;;&quot;B&quot;;&quot;C&quot;\"/></numFmts>"
+        "<cellXfs count=\"5\"><xf numFmtId=\"0\"/><xf numFmtId=\"165\"/><xf numFmtId=\"166\"/><xf numFmtId=\"167\"/>"
+        "<xf numFmtId=\"168\"/></cellXfs>");
+    const std::string sheet =
+        "<sheetData><row r=\"1\">"
+        "<c r=\"A1\" s=\"1\" t=\"n\"><f>B5&gt;=60</f><v>1</v></c>"
+        "<c r=\"B1\" s=\"1\" t=\"n\"><f>B5&lt;60</f><v>0</v></c>"
+        "<c r=\"C1\" s=\"2\"><v>1</v></c>"
+        "<c r=\"D1\" s=\"3\" t=\"n\"><f aca=\"false\">C6&gt;=15</f><v>1</v></c>"
+        "<c r=\"E1\" s=\"3\" t=\"n\"><f>TRUE()</f><v>1</v></c>"
+        "<c r=\"F1\" s=\"3\" t=\"n\"><f>false()</f><v>0</v></c>"
+        "<c r=\"G1\" s=\"3\" t=\"n\"><f>IF(B5&gt;=60,1,0)+(A1=B1)</f><v>1</v></c>"
+        "<c r=\"H1\" s=\"3\" t=\"n\"><f>COUNTIF(A1:A3,\"&gt;=60\")</f><v>1</v></c>"
+        "<c r=\"I1\" s=\"3\"><v>1</v></c>"
+        "<c r=\"J1\" s=\"4\"><v>1</v></c>"
+        "<c r=\"K1\" s=\"1\" t=\"str\"><f>A1&amp;\"=\"</f><v>1=</v></c>"
+        "<c r=\"L1\" s=\"3\" t=\"n\"><f>'a&lt;b'!A1</f><v>1</v></c>"
+        "</row></sheetData>";
+    TWorkbook wb;
+    Load(XlsxOf({sheet}, {}, styles).Bytes(), wb);
+    const char* expected[] = {"b:1", "b:0", "b:1", "b:1", "b:1", "b:0", "n:1.000000", "n:1.000000", "n:1.000000",
+                              "n:1.000000", "1=", "n:1.000000"};
+    for (int c = 0; c < 12; ++c) EXPECT_EQ(Text(Value(wb, 0, 0, c)), expected[c]) << c;
+}
+
+// The cells an OpenDocument spreadsheet keeps as truth values, wherever its repeats put them
+// (repeated cells and rows, covered cells, a table inside a cell), of each table; truth cells
+// the converter's copy keeps as numbers read as truth values through them.
+TEST(XlsxReader, AnOpenDocumentsTruthCellsAreFoundAndReadAsTruthValues) {
+    const std::string content =
+        "<?xml version=\"1.0\"?><office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
+        " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\"><office:body><office:spreadsheet>"
+        "<table:table table:name=\"A\"><table:table-column/>"
+        "<table:table-row table:number-rows-repeated=\"2\"><table:table-cell table:number-columns-repeated=\"2\"/>"
+        "<table:table-cell office:value-type=\"boolean\" office:boolean-value=\"true\"/></table:table-row>"
+        "<table:table-row><table:covered-table-cell/><table:table-cell office:value-type=\"float\" office:value=\"1\">"
+        "<table:table><table:table-row><table:table-cell office:value-type=\"boolean\"/></table:table-row></table:table>"
+        "</table:table-cell><table:table-cell table:number-columns-repeated=\"2\" office:value-type=\"boolean\"/>"
+        "</table:table-row></table:table>"
+        "<table:table table:name=\"B\"><table:table-row><table:table-cell office:value-type=\"boolean\"/></table:table-row>"
+        "</table:table></office:spreadsheet></office:body></office:document-content>";
+    TZipBuilder ods;
+    ods.Add("mimetype", "application/vnd.oasis.opendocument.spreadsheet");
+    ods.Add("content.xml", content);
+    const std::vector<TXlsxCell> cells = OpenDocumentTruthCells(ods.Bytes());
+    EXPECT_EQ(cells, (std::vector<TXlsxCell>{{0, 0, 2}, {0, 1, 2}, {0, 2, 2}, {0, 2, 3}, {1, 0, 0}}));
+    // Another zip has none.
+    EXPECT_TRUE(OpenDocumentTruthCells(XlsxOf({"<sheetData/>"}).Bytes()).empty());
+    // The copy: numbers under 0.0.
+    const std::string styles = "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"0.0\"/></numFmts>"
+                               "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/></cellXfs>";
+    const std::string copy = "<sheetData><row r=\"3\"><c r=\"B3\" s=\"1\"><v>1</v></c><c r=\"C3\" s=\"1\"><v>0</v></c>"
+                             "<c r=\"D3\" s=\"1\"><v>1</v></c></row></sheetData>";
+    TMemoryStream s;
+    XlsxToBiff8(XlsxOf({copy, "<sheetData/>"}, {}, styles).Bytes(), &s, nullptr, &cells);
+    TWorkbook wb;
+    s.SetPosition(0);
+    wb.LoadFromStream(&s);
+    EXPECT_EQ(Text(Value(wb, 0, 2, 1)), "n:1.000000");
+    EXPECT_EQ(Text(Value(wb, 0, 2, 2)), "b:0");
+    EXPECT_EQ(Text(Value(wb, 0, 2, 3)), "b:1");
+}
+
 namespace {
 
 // The grid import's texts of the workbook's first row, as the imports read them.

@@ -135,6 +135,42 @@ TEST_F(XlsxImport, TextResultsOfFormulasArriveAsTheirTexts) {
     }
 }
 
+// The kinds the staging gives the cells of an .xlsx read by the engine: an error cell is an
+// Error whatever its word (a text that reads #SPILL! is a text), and a truth value LibreOffice
+// saved as a number is a Truth (before: the newer errors and LibreOffice's results were
+// Values, which the imports stored).
+TEST_F(XlsxImport, ErrorCellsAndLibreOfficesTruthValuesGetTheirKinds) {
+    TNoConverter runs;
+    const std::string styles = "<numFmts count=\"1\"><numFmt numFmtId=\"165\" "
+                               "formatCode=\"&quot;TRUE&quot;;&quot;TRUE&quot;;&quot;FALSE&quot;\"/></numFmts>"
+                               "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"165\"/></cellXfs>";
+    const std::string sheet =
+        "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\" t=\"e\"><v>#SPILL!</v></c>"
+        "<c r=\"C1\" t=\"inlineStr\"><is><t>#SPILL!</t></is></c><c r=\"D1\" t=\"e\"><v>#GETTING_DATA</v></c>"
+        "<c r=\"E1\" s=\"1\"><f>A1&gt;=60</f><v>0</v></c><c r=\"F1\"><v>95.5</v></c></row></sheetData>";
+    // The error of the second sheet, which is not read, marks nothing of the first.
+    const AnsiString file = Place(
+        zvtest::XlsxOf({sheet, "<sheetData><row r=\"1\"><c r=\"A1\" t=\"e\"><v>#CALC!</v></c></row></sheetData>"}, {},
+                       styles)
+            .Bytes(),
+        "kinds.xlsx");
+    TImportStaging s;
+    s.Grid = &grid;
+    std::vector<AnsiString> texts;
+    std::vector<TImportCellKind> kinds;
+    ImportSheetRows(s, file, [&](const TImportFields& f) {
+        if (!texts.empty()) return;
+        for (int p = 1; p <= 6; ++p) {
+            texts.push_back(f.Slots[p]);
+            kinds.push_back(f.Kinds[p]);
+        }
+    });
+    using K = TImportCellKind;
+    EXPECT_EQ(texts, (std::vector<AnsiString>{"1", "#SPILL!", "#SPILL!", "#GETTING_DATA", "FALSE", "95.5"}));
+    EXPECT_EQ(kinds, (std::vector<K>{K::Value, K::Error, K::Value, K::Error, K::Truth, K::Value}));
+    EXPECT_EQ(runs.Programs, std::vector<AnsiString>{});
+}
+
 // A zip that no program can read is refused at once, in Korean, naming what is wrong; the
 // converter is not started and the staging grid keeps what it held.
 TEST_F(XlsxImport, ADamagedOrForeignZipIsRefusedAtOnceAndTheGridKept) {
