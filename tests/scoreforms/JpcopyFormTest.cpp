@@ -48,6 +48,12 @@ protected:
     std::string At(int cls, int number, const char* field, int code = 2) const {
         return FieldOf(ExamScoreFile, Path(code), cls, number, field);
     }
+    // Saves 50 in every slot of 수학, classes 1-3, numbers 1-3.
+    void SaveFifties(F* f) {
+        LoadLines(f, {"2012학년도 1학기 2학년", "교과목 : 수학", "번호\t1반\t2반\t3반", "1\t50\t50\t50",
+                      "2\t50\t50\t50", "3\t50\t50\t50"});
+        SaveYes(f);
+    }
     // dab.dbf with a record of grade 2, examination 5 per subject code and total.
     void AnswerKey(const std::vector<std::pair<int, AnsiString>>& totals) {
         std::vector<std::vector<AnsiString>> rows;
@@ -491,9 +497,7 @@ TEST_F(WrittenScoreImport, FormulasResultsReachTheScoreFileAsTheSheetShowsThem) 
     auto saved = [&](const std::function<void(F*)>& load) {
         std::remove(dir.File(ScoreFileRel(5, 2, 2)).c_str());
         F* f = Open();
-        LoadLines(f, {"2012학년도 1학기 2학년", "교과목 : 수학", "번호\t1반\t2반\t3반", "1\t50\t50\t50",
-                      "2\t50\t50\t50", "3\t50\t50\t50"});
-        SaveYes(f);
+        SaveFifties(f);
         load(f);
         SaveYes(f);
         std::vector<std::string> fields;
@@ -543,9 +547,7 @@ TEST_F(WrittenScoreImport, EveryErrorCellIsAnErrorWhateverItsWord) {
     StartGrade2();
     F* f = Open();
     ASSERT_NE(f, nullptr);
-    LoadLines(f, {"2012학년도 1학기 2학년", "교과목 : 수학", "번호\t1반\t2반\t3반", "1\t50\t50\t50",
-                  "2\t50\t50\t50", "3\t50\t50\t50"});
-    SaveYes(f);
+    SaveFifties(f);
     const std::string noCode = At(1, 1, "EABS");
     LoadFixtureFile(f, "errors_written.xlsx");
     EXPECT_EQ(f->StringGrid1->Cells(1, 1), "#SPILL!");  // the grid shows the word
@@ -592,9 +594,7 @@ TEST_F(WrittenScoreImport, TruthValuesWorkedOutInAnyProgramAreNoMarks) {
         std::remove(dir.File(ScoreFileRel(5, 2, 2)).c_str());
         F* f = Open();
         ASSERT_NE(f, nullptr);
-        LoadLines(f, {"2012학년도 1학기 2학년", "교과목 : 수학", "번호\t1반\t2반\t3반", "1\t50\t50\t50",
-                      "2\t50\t50\t50", "3\t50\t50\t50"});
-        SaveYes(f);
+        SaveFifties(f);
         const std::string noCode = At(1, 1, "EABS");
         LoadFixtureFileConverting(f, fixture);
         dialogs->Calls.clear();
