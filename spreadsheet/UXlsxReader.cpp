@@ -1447,6 +1447,7 @@ void XlsxToBiff8(const std::string& zipBytes, TStream* out, std::vector<TXlsxCel
 }
 
 std::vector<TXlsxCell> OpenDocumentTruthCells(const std::string& zipBytes) {
+    constexpr std::size_t MaxTruthCells = std::size_t(1) << 20;
     std::vector<TXlsxCell> cells;
     try {
         TZipArchive zip(zipBytes);
@@ -1485,13 +1486,11 @@ std::vector<TXlsxCell> OpenDocumentTruthCells(const std::string& zipBytes) {
                 ++cellDepth;
                 const long long n = repeated("number-columns-repeated");
                 const std::string_view* type = x.Attr("value-type");
+                // Past a million truth cells the rest are left as numbers: no score list holds them.
                 if (type && *type == "boolean" && sheet >= 0)
                     for (long long r = row; r < std::min<long long>(row + rows, MaxRows); ++r)
-                        for (long long c = col; c < std::min<long long>(col + n, MaxCols); ++c) {
-                            // More than a sheet's cells of truth values: the rest are left as numbers.
-                            if (cells.size() >= std::size_t(1) << 20) return cells;
+                        for (long long c = col; c < std::min<long long>(col + n, MaxCols) && cells.size() < MaxTruthCells; ++c)
                             cells.push_back({sheet, int(r), int(c)});
-                        }
                 col += n;
             }
         }

@@ -610,7 +610,8 @@ TEST(XlsxReader, AnOpenDocumentsTruthCellsAreFoundAndReadAsTruthValues) {
         " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\"><office:body><office:spreadsheet>"
         "<table:table table:name=\"A\"><table:table-column/>"
         "<table:table-row table:number-rows-repeated=\"2\"><table:table-cell table:number-columns-repeated=\"2\"/>"
-        "<table:table-cell office:value-type=\"boolean\" office:boolean-value=\"true\"/></table:table-row>"
+        "<table:table-cell office:value-type=\"boolean\" office:boolean-value=\"true\"/><table:table-cell/>"
+        "<table:table-cell office:value-type=\"boolean\"/></table:table-row>"
         "<table:table-row><table:covered-table-cell/><table:table-cell office:value-type=\"float\" office:value=\"1\">"
         "<table:table><table:table-row><table:table-cell office:value-type=\"boolean\"/></table:table-row></table:table>"
         "</table:table-cell><table:table-cell table:number-columns-repeated=\"2\" office:value-type=\"boolean\"/>"
@@ -621,7 +622,7 @@ TEST(XlsxReader, AnOpenDocumentsTruthCellsAreFoundAndReadAsTruthValues) {
     ods.Add("mimetype", "application/vnd.oasis.opendocument.spreadsheet");
     ods.Add("content.xml", content);
     const std::vector<TXlsxCell> cells = OpenDocumentTruthCells(ods.Bytes());
-    EXPECT_EQ(cells, (std::vector<TXlsxCell>{{0, 0, 2}, {0, 1, 2}, {0, 2, 2}, {0, 2, 3}, {1, 0, 0}}));
+    EXPECT_EQ(cells, (std::vector<TXlsxCell>{{0, 0, 2}, {0, 0, 4}, {0, 1, 2}, {0, 1, 4}, {0, 2, 2}, {0, 2, 3}, {1, 0, 0}}));
     // Another zip has none.
     EXPECT_TRUE(OpenDocumentTruthCells(XlsxOf({"<sheetData/>"}).Bytes()).empty());
     // The copy: numbers under 0.0.
