@@ -402,7 +402,10 @@ public:
         if (nameEdit_) nameEdit_->installEventFilter(this);
         if (QCompleter* completer = nameEdit_ ? nameEdit_->completer() : nullptr) {
             namesList_ = completer->popup();
-            if (namesList_) namesList_->installEventFilter(this);
+            if (namesList_) {
+                namesList_->installEventFilter(this);
+                namesList_->setAttribute(Qt::WA_NoMouseReplay);
+            }
         }
         // The dialog judges the button on every change of the field, after which this runs:
         // a pattern typed key by key passes through texts (an empty one) that left it greyed.
@@ -441,6 +444,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease && pressedElsewhere_ && ReleaseElsewhere(static_cast<QMouseEvent*>(event)))
+            return true;
         // The dialog greys 열기 for a name that is no existing file: not for a pattern, a
         // folder or a name typed amiss.
         if (watched == openButton_ && event->type() == QEvent::EnabledChange) OfferForTyped();
@@ -450,10 +455,46 @@ protected:
             if (!im->preeditString().isEmpty() || !im->commitString().isEmpty()) OfferNames(false);
         }
         if ((watched == nameEdit_ || watched == namesList_) && event->type() == QEvent::KeyPress) OfferNames(true);
+        if (watched == namesList_ && event->type() == QEvent::MouseButtonPress &&
+            PressElsewhere(static_cast<QMouseEvent*>(event)))
+            return true;
         return QFileDialog::eventFilter(watched, event);
     }
 
 private:
+    // A press beside the names offered closes them, and the list keeps it for itself: the
+    // press goes on to what lies under the pointer in the dialog, so that one click on 열기
+    // opens (the toolkit would repeat it there later, after the release of a quick click).
+    bool PressElsewhere(QMouseEvent* press) {
+        const QPointF global = press->globalPosition();
+        if (namesList_->rect().contains(namesList_->mapFromGlobal(global).toPoint())) return false;
+        namesList_->hide();
+        QPointer<QWidget> under = childAt(mapFromGlobal(global).toPoint());
+        if (under && under->isEnabled()) {
+            QMouseEvent again(QEvent::MouseButtonPress, under->mapFromGlobal(global), global, press->button(),
+                              press->buttons(), press->modifiers());
+            QCoreApplication::sendEvent(under, &again);
+            // The toolkit drops the release that follows a press which closed a list: it goes
+            // to the same place, wherever the window system hands it.
+            if (under && !pressedElsewhere_) {
+                pressedElsewhere_ = under;
+                qApp->installEventFilter(this);
+            }
+        }
+        return true;
+    }
+    bool ReleaseElsewhere(QMouseEvent* release) {
+        QPointer<QWidget> to = pressedElsewhere_;
+        pressedElsewhere_ = nullptr;
+        qApp->removeEventFilter(this);
+        if (!to) return false;
+        const QPointF global = release->globalPosition();
+        QMouseEvent again(QEvent::MouseButtonRelease, to->mapFromGlobal(global), global, release->button(),
+                          release->buttons(), release->modifiers());
+        QCoreApplication::sendEvent(to, &again);
+        return true;
+    }
+
     // The names offered under the field while typing: Enter leaves them open (the field takes
     // the key), where they would go on listing the folder entered.
     void HideCompletions() {
@@ -555,6 +596,7 @@ private:
     QLineEdit* nameEdit_ = nullptr;
     QPushButton* openButton_ = nullptr;
     QWidget* namesList_ = nullptr;
+    QPointer<QWidget> pressedElsewhere_;  // took a press beside the names offered, waits for its release
     bool namesHeld_ = false;
     int nameRole_ = Qt::EditRole;
 };

@@ -78,6 +78,8 @@ TCustomPanel::TCustomPanel(TComponent* AOwner) : TCustomControl(AOwner) {
                      csDoubleClicks, csReplicatable};
     SetBounds(0, 0, 185, 41);
     SetColor(clBtnFace);
+    // A click on the panel (or a label on it) leaves the focus where it is.
+    SetClickFocus(false);
 }
 
 void TCustomPanel::SetAlignment(TAlignment a) {

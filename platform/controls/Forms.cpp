@@ -567,6 +567,10 @@ void TCustomForm::InitWidget() {
     TWidgetLink* link = TWidgetLink::Of(this);
     TWinControl::InitWidget();
     QWidget* f = link->frame;
+    // A click on its ground takes no focus (the scrolling window's rule), but an MDI child's
+    // sub-window hands the focus it gets to its widget only where that one takes some: else
+    // it passes it on to a window outside the child, and the child goes inactive.
+    if (formStyle_ == fsMDIChild && link->widget) link->widget->setFocusPolicy(Qt::TabFocus);
     if (menu_ && formStyle_ != fsMDIChild) {
         formLink_->menuBar = new QMenuBar(f);
         menu_->AttachTo(formLink_->menuBar);

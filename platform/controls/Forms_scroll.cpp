@@ -7,6 +7,9 @@
 
 TScrollingWinControl::TScrollingWinControl(TComponent* AOwner) : TWinControl(AOwner) {
     controlStyle_ << csAcceptsControls;
+    // A click on a form's ground or a scroll box leaves the focus with the control that has
+    // it, as on the system: taken by the window, the keys would go nowhere.
+    SetClickFocus(false);
     SetWindowScrollBars(ssBoth);
 }
 

@@ -731,6 +731,17 @@ void TCustomGrid::Dispatch(TMessage& Message) {
             return;
         }
     }
+    if (Message.Msg == WM_KILLFOCUS) {
+        TCustomControl::Dispatch(Message);
+        // The bar paged the cell away and the grid holds its edit: the focus leaving for
+        // another control or window ends it as the editor's own leaving does, so that keys
+        // typed when the focus is back start a new one there too.
+        const HWND to = reinterpret_cast<HWND>(Message.WParam);
+        if (!Destroying() && inplaceEdit_ &&
+            !(inplaceEdit_->HandleAllocated() && to == inplaceEdit_->Handle()))
+            EditorFocusLeft(to);
+        return;
+    }
     if (Message.Msg == WM_GETDLGCODE) {
         TCustomControl::Dispatch(Message);
         // An editable grid takes typing, Korean composed through the input method included.

@@ -1291,6 +1291,7 @@ TCustomGroupBox::TCustomGroupBox(TComponent* AOwner) : TCustomControl(AOwner) {
     controlStyle_ = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption,
                      csDoubleClicks, csReplicatable};
     SetBounds(0, 0, 185, 105);
+    SetClickFocus(false);  // as a panel: a click on it leaves the focus where it is
 }
 
 void TCustomGroupBox::AdjustClientRect(TRect& Rect) const {

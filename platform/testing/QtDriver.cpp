@@ -656,6 +656,27 @@ bool ClickOpenFileDialogAccept() {
     return true;
 }
 
+bool QuickClickOpenFileDialogAccept() {
+    QPointer<QFileDialog> dlg = OpenFileDialog();
+    QPushButton* button = dlg ? AcceptButton(dlg) : nullptr;
+    if (!button) return false;
+    const QPointF at = button->mapToGlobal(QPointF(button->rect().center()));
+    QWindow* win = dlg->windowHandle();
+    if (!win) return false;
+    WindowSystemMouse(dlg, 0, at);
+    // Both delivered at once, whichever window the press goes to; far in time from any other.
+    static int time = 500000000;
+    time += 100000;
+    QPointer<QWindow> guard(win);
+    ::qt_handleMouseEvent(win, win->mapFromGlobal(at), at, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress,
+                          Qt::NoModifier, time);
+    if (guard)
+        ::qt_handleMouseEvent(win, win->mapFromGlobal(at), at, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease,
+                              Qt::NoModifier, time + 80);
+    QCoreApplication::processEvents();
+    return true;
+}
+
 bool OpenFileDialogLook(TFileDialogLook& out) {
     QFileDialog* dlg = OpenFileDialog();
     if (!dlg) return false;

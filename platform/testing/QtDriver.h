@@ -193,6 +193,9 @@ bool DragOpenMessageBox(int x, int y, int dx, int dy);
 bool TypeIntoOpenFileDialog(const AnsiString& textCP949);
 bool KeyIntoOpenFileDialog(int qtKey);
 bool ClickOpenFileDialogAccept();
+// The same click as a quick hand makes it: the window system has the press and the release
+// queued together, and hands both on before the program handles what the press posted.
+bool QuickClickOpenFileDialogAccept();
 // What it shows: the folder, the names listed there (sorted; those a pattern hides left out),
 // its name field and whether the accept button can be pressed.
 struct TFileDialogLook {

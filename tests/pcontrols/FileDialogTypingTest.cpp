@@ -278,3 +278,34 @@ TEST_F(FileDialogTyping, KoreanComposedBesideNamesThatBeginWithItStaysWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// A name typed while the names under the field are offered, then one quick click on 열기:
+// the click both closes the list and opens the file, as it does where no list shows.
+TEST_F(FileDialogTyping, OneClickOnOpenOverTheOfferedNamesOpens) {
+    zvtest::TTempProgramFolder working;
+    zvtest::TTempDir dir;
+    for (const char* f : {"list.xls", "list.xlsx", "other.xls"})
+        ASSERT_TRUE(zvtest::WriteFileBytes(dir.File(f), std::string("x")));
+    for (bool several : {false, true}) {
+        SCOPED_TRACE(several ? "several files" : "one file");
+        TFileDialogRequest r = ImportRequest(dir.Path(), several);
+        bool taken = false, offered = false;
+        const zvtest::THandRun run = zvtest::WithHandInFileDialog(
+            {{"the workbooks listed", ListsIn(dir.Path(), {"list.xls", "list.xlsx", "other.xls"}),
+              [&] {
+                  for (int i = 0; i < 5; ++i) qtdrv::KeyIntoOpenFileDialog(qtdrv::Key_Backspace);
+                  qtdrv::TypeIntoOpenFileDialog("list.xls");
+                  offered = qtdrv::PopupOpen();
+                  qtdrv::QuickClickOpenFileDialogAccept();
+              }}},
+            [&] { taken = FileDialogs().Execute(r); });
+        EXPECT_TRUE(offered) << "no names were offered under the field";
+        EXPECT_EQ(run.Boxes, 0) << "a box came up over the dialog";
+        EXPECT_TRUE(taken) << "the dialog is still open after the click: " << Describe(run.Last);
+        if (taken) EXPECT_EQ(Chosen(r.FileName), NativeToAnsiPath(dir.File("list.xls")));
+    }
+}
+
+}  // namespace

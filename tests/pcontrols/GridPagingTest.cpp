@@ -1,10 +1,12 @@
 // Typing into a string grid's cell, paging the cell away with the grid's scroll bar and back
 // (or leaving it away), and typing on: the keys reach the editor the user was typing into,
 // as the window system delivers the clicks and the keys.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/controls/Grids.h"
+#include "platform/controls/StdCtrls.h"
 #include "tests/support/ControlsFixture.h"
 #include "tests/support/HandInput.h"
 
@@ -159,6 +161,73 @@ TEST_F(GridPaging, AClickIntoAMaskedCellAfterPagingTypesOnAfterTheDigits) {
         Enter();
         EXPECT_EQ(g->Cells(3, 1), "1234");
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Typed, paged away by the bar, the focus away (another program's window, another window of
+// the program, another control) and back, paged back or not, typed again: the edit ended
+// when the focus left, its text judged once, and the keys after it start a new edit, as they
+// do where the cell stayed in view.
+TEST_F(GridPaging, TheFocusLeavingAfterPagingEndsTheEdit) {
+    enum class Away { OtherProgram, OtherWindow, OtherControl };
+    const char* const awayNames[] = {"another program", "another window", "another control"};
+    const struct {
+        const char* name;
+        int col;
+        const char* first;
+        const char* second;
+    } cells[] = {{"plain", 2, "dlwjd", "gml"}, {"masked", 3, "85", "9"}};
+    for (const auto& k : cells)
+        for (Away away : {Away::OtherProgram, Away::OtherWindow, Away::OtherControl})
+            for (bool back : {true, false}) {
+                SCOPED_TRACE(std::string(k.name) + ", " + awayNames[int(away)] + (back ? ", paged back" : ", left away"));
+                TearDown();
+                SetUp();
+                written.clear();
+                Start();
+                auto* other = Child<TEdit>(form_, 405, 210, 10, 20);
+                auto second = std::make_unique<TForm>(nullptr);
+                second->SetBounds(500, 0, 200, 100);
+                auto* secondEdit = Child<TEdit>(second.get(), 10, 10, 80, 24);
+                qtdrv::ProcessEvents();
+                ClickCell(k.col, 1);
+                Keys(k.first);
+                Page(true, 2);
+                if (HasFatalFailure()) return;
+                switch (away) {
+                    case Away::OtherProgram: qtdrv::ApplicationActivation(form_, false); break;
+                    case Away::OtherWindow:
+                        second->Show();
+                        secondEdit->SetFocus();
+                        break;
+                    case Away::OtherControl: other->SetFocus(); break;
+                }
+                qtdrv::ProcessEvents();
+                EXPECT_EQ(written, std::vector<std::string>{std::to_string(k.col) + ",1=" + k.first})
+                    << "the text typed is the cell's while the focus is away, taken once";
+                EXPECT_FALSE(g->EditorMode()) << "the edit ended";
+                switch (away) {
+                    case Away::OtherProgram: qtdrv::ApplicationActivation(form_, true); break;
+                    case Away::OtherWindow:
+                        second->Hide();
+                        qtdrv::ApplicationActivation(form_, true);
+                        break;
+                    case Away::OtherControl: g->SetFocus(); break;
+                }
+                qtdrv::ProcessEvents();
+                if (back) {
+                    Page(false, 2);
+                    if (HasFatalFailure()) return;
+                }
+                Keys(k.second);
+                Enter();
+                EXPECT_EQ(g->Cells(k.col, 1), k.second) << "a new edit, never the old one typed on";
+                EXPECT_EQ(written.size(), 2u) << "each edit judged once";
+                second.reset();
+            }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // A teacher looks up a mark in another program's window and comes back: each score form
 // still shows the same grade, class and pupil with the marks typed before, asks nothing and
 // has saved nothing; the marks are stored when the teacher saves.
+#include <algorithm>
 #include <functional>
 
 #include "platform/testing/QtDriver.h"
@@ -82,6 +83,61 @@ TEST_F(SwitchAway, ComingBackFromAnotherWindowKeepsTheFormAndItsTypedMarks) {
         CloseWithButton(f);
         dialogs->Calls.clear();
     }
+}
+
+}  // namespace
+}  // namespace scoreformstest
+
+namespace scoreformstest {
+namespace {
+
+// Back from another program's window by a click on the form's body (the pupil line, the hint
+// under the grid): the grid has the keyboard again, and 3 starts a new mark in the cell left.
+TEST_F(SwitchAway, AClickOnTheFormsBodyGivesTheKeysBackToTheGrid) {
+    const TFormCase cases[] = {
+        {"transfer", [this] { return OpenForm<Tjunipsengform>(&TMainForm::N8Click); }, 3, 4, "", "", 0},
+        {"absence", [this] { return OpenForm<Tksjumipform>(&TMainForm::N3Click); }, 5, 4, "", "", 0},
+    };
+    SetUpYear();
+    for (const TFormCase& c : cases)
+        for (bool hint : {false, true}) {
+            SCOPED_TRACE(std::string(c.Name) + (hint ? ", the hint under the grid" : ", the pupil line"));
+            TScoreEntryForm* f = c.Open();
+            ASSERT_NE(f, nullptr);
+            setuptest::Choose(f->ComboBox3, 1);
+            setuptest::Choose(f->ComboBox4, 1);
+            ASSERT_EQ(f->StringGrid1->Cells(1, 1), "국어");
+            TStringGrid* g = f->StringGrid1;
+            g->SetFocus();
+            qtdrv::ProcessEvents();
+            const TRect rc = g->CellRect(c.Column, 1);
+            ASSERT_GT(rc.Width(), 0);
+            qtdrv::Click(g, (rc.Left + std::min(rc.Right, g->ClientWidth())) / 2, (rc.Top + rc.Bottom) / 2);
+            qtdrv::ProcessEvents();
+            qtdrv::SendKeyToFocus(qtdrv::Key_1 + 7, "8");
+            qtdrv::ProcessEvents();
+            ASSERT_TRUE(g->InplaceEditor() && g->InplaceEditor()->Visible()) << "the cell is typed in";
+            qtdrv::ApplicationActivation(main, false);
+            qtdrv::ApplicationActivation(main, true);
+            TPanel* body = hint ? f->Panel2 : f->Panel3;
+            qtdrv::WindowClick(body, body->Width() - 20, body->Height() / 2);
+            qtdrv::ProcessEvents();
+            TWinControl* focus = FindControl(GetFocus());
+            EXPECT_TRUE(focus == g || (focus && focus == g->InplaceEditor()))
+                << "the focus is on " << (focus ? focus->Name() + " " + focus->ClassName() : AnsiString("nothing"));
+            ASSERT_NE(focus, nullptr);
+            qtdrv::SendKey(focus, qtdrv::Key_1 + 2, "3");
+            qtdrv::ProcessEvents();
+            TInplaceEdit* editor = g->InplaceEditor();
+            double mark = 0;
+            ASSERT_TRUE(editor && editor->Visible()) << "the key opened no edit";
+            EXPECT_TRUE(ReadTypedScore(editor->Text(), mark) && mark == 3)
+                << "a new edit holds 3, not '" << editor->Text() << "'";
+            EXPECT_EQ(g->Col(), c.Column);
+            EXPECT_EQ(g->Row(), 1);
+            CloseWithButton(f);
+            dialogs->Calls.clear();
+        }
 }
 
 }  // namespace
