@@ -9,6 +9,9 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Forms.h"
 
+// A left-button message at (3, 3) of a control: a press (WM_LBUTTONDOWN) or a release.
+inline void Press(TControl* c, UINT msg) { c->Perform(msg, msg == WM_LBUTTONUP ? 0 : MK_LBUTTON, MakeLParam(3, 3)); }
+
 class EditGrid : public ::testing::Test {
 protected:
     void SetUp() override {
