@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "EditFixture.h"
+#include "JudgedEditFixture.h"
 #include "ShownGridKeys.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/testing/QtDriver.h"
@@ -55,7 +55,7 @@ const EditorCase kEditorCases[] = {
     {edRichEdit, "rich text", "70", true, "8"},
 };
 
-class EditEndsInItsCell : public EditGrid {
+class EditEndsInItsCell : public JudgedEditGrid {
 protected:
     void Start(const EditorCase& k) {
         asked.clear();
@@ -70,37 +70,16 @@ protected:
         }
         for (const char* item : {"5", "8", "9"}) g->AddComboString(item);
         Kind(k.kind);
-        g->OnCellValidate = [this](TObject*, int c, int r, AnsiString& Value, bool& Valid) {
-            asked.push_back(Value + "@" + std::to_string(c) + "," + std::to_string(r));
-            Valid = true;
-        };
-        g->OnCellValidateWide = [this](TObject*, int c, int r, WideString& Value, bool& Valid) {
-            asked.push_back(std::string(Value.begin(), Value.end()) + "@" + std::to_string(c) + "," + std::to_string(r));
-            Valid = true;
-        };
+        RecordJudgements(g, asked);
         g->SetFocus();
         qtdrv::ProcessEvents();
     }
-    void TearDown() override {
-        if (g) {
-            g->OnCellValidate = nullptr;
-            g->OnCellValidateWide = nullptr;
-            g->OnGetEditorType = nullptr;
-        }
-        EditGrid::TearDown();
-        qtdrv::ProcessEvents();
-    }
-    AnsiString Cell(int r, bool wide) {
-        if (!wide) return g->GetCellEx(1, r);
-        const WideString w = g->GetWideCells(1, r);
-        return AnsiString(w.begin(), w.end());
-    }
+    AnsiString Cell(int r, bool wide) { return CellText(1, r, wide); }
     void WheelDownOver(int c, int r) {
         const TRect rc = g->CellRect(c, r);
         qtdrv::WindowWheel(g, (rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2, -1);
         qtdrv::ProcessEvents();
     }
-    std::vector<std::string> asked;
 };
 
 // Every editor kind open on (1, 2) with 8 typed (or its date or time a step on), then the
@@ -115,7 +94,7 @@ TEST_F(EditEndsInItsCell, EveryEditorKindEndsItsEditInItsOwnCellWhateverMovesThe
         for (Move move : {Move::WheelOverCell, Move::WheelOverEditor, Move::BarPage, Move::Code}) {
             SCOPED_TRACE(std::string(k.name) + ", " + kMoveNames[int(move)]);
             TearDown();
-            EditGrid::SetUp();
+            JudgedEditGrid::SetUp();
             Start(k);
             std::vector<AnsiString> before;
             for (int r = 0; r < kEndsRows; ++r) before.push_back(Cell(r, k.wide));

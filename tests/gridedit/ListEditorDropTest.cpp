@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "EditFixture.h"
+#include "JudgedEditFixture.h"
 #include "ShownGridKeys.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/rtl/ScopeExit.h"
@@ -20,7 +20,20 @@ constexpr int kKeyF2 = 0x01000031, kKeyF4 = 0x01000033, kKeyUp = 0x01000013;
 enum class Drop { F4, AltDown, ArrowClick };
 const char* const kDropNames[] = {"F4", "Alt+Down", "a click on its arrow"};
 
-class ListEditorDrop : public EditGrid {
+// The four list editors.
+struct ListCase {
+    TEditorType kind;
+    const char* name;
+    bool wide;
+};
+const ListCase kListCases[] = {
+    {edComboEdit, "combo", false},
+    {edComboList, "pick-only list", false},
+    {edUniComboEdit, "wide combo", true},
+    {edUniComboList, "wide pick-only list", true},
+};
+
+class ListEditorDrop : public JudgedEditGrid {
 protected:
     // The grid on a shown form with an edit beside it; column 1 holds 70, 71, 72 … and the
     // combo lists hold 5, 8 and 9.
@@ -32,37 +45,17 @@ protected:
         other->SetBounds(410, 10, 80, 24);
         for (int r = 1; r < 6; ++r) g->SetCellEx(1, r, std::to_string(69 + r));
         for (const char* item : {"5", "8", "9"}) g->AddComboString(item);
-        g->OnCellValidate = [this](TObject*, int c, int r, AnsiString& Value, bool& Valid) {
-            asked.push_back(Value + "@" + std::to_string(c) + "," + std::to_string(r));
-            Valid = true;
-        };
-        g->OnCellValidateWide = [this](TObject*, int c, int r, WideString& Value, bool& Valid) {
-            asked.push_back(std::string(Value.begin(), Value.end()) + "@" + std::to_string(c) + "," + std::to_string(r));
-            Valid = true;
-        };
+        RecordJudgements(g, asked);
         g->SetFocus();
         qtdrv::ProcessEvents();
     }
     void Restart() {
         TearDown();
         asked.clear();
-        EditGrid::SetUp();
+        JudgedEditGrid::SetUp();
         Start();
     }
-    void TearDown() override {
-        if (g) {
-            g->OnCellValidate = nullptr;
-            g->OnCellValidateWide = nullptr;
-            g->OnGetEditorType = nullptr;
-        }
-        EditGrid::TearDown();
-        qtdrv::ProcessEvents();
-    }
-    AnsiString Cell(int c, int r, bool wide) {
-        if (!wide) return g->GetCellEx(c, r);
-        const WideString w = g->GetWideCells(c, r);
-        return AnsiString(w.begin(), w.end());
-    }
+    AnsiString Cell(int c, int r, bool wide) { return CellText(c, r, wide); }
     // Opens the editor of (1, 2) by F2 or by a double click on the cell.
     void Open(bool dblClick) {
         shownkeys::ClickCell(g, 1, 2);
@@ -93,7 +86,6 @@ protected:
     }
 
     TEdit* other = nullptr;
-    std::vector<std::string> asked;
 };
 
 // Each list editor, opened by F2 or a double click, drops its list by F4, Alt+Down or a click
@@ -102,20 +94,9 @@ protected:
 // gives the cell the item, judged once (a wide combo's as the current cell moves on), in the
 // cell the edit was opened on. No other cell changes.
 TEST_F(ListEditorDrop, EachListEditorShowsItsListAndAPickLandsInTheCell) {
-    struct Case {
-        TEditorType kind;
-        const char* name;
-        bool wide;
-    };
-    const Case cases[] = {
-        {edComboEdit, "combo", false},
-        {edComboList, "pick-only list", false},
-        {edUniComboEdit, "wide combo", true},
-        {edUniComboList, "wide pick-only list", true},
-    };
     const bool hadPicker = DarAvod::HasComCtl470;
     auto restore = ScopeExit([&] { DarAvod::HasComCtl470 = hadPicker; });
-    for (const Case& k : cases)
+    for (const ListCase& k : kListCases)
         for (bool dbl : {false, true})
             for (Drop how : {Drop::F4, Drop::AltDown, Drop::ArrowClick}) {
                 SCOPED_TRACE(std::string(k.name) + (dbl ? ", a double click, " : ", F2, ") + kDropNames[int(how)]);
@@ -155,20 +136,9 @@ TEST_F(ListEditorDrop, EachListEditorShowsItsListAndAPickLandsInTheCell) {
 // with the list shown ends the edit as a click outside does without a list: the text is the
 // cell's, judged once.
 TEST_F(ListEditorDrop, EscapeInTheListKeepsTheEditAndAClickOutsideEndsIt) {
-    struct Case {
-        TEditorType kind;
-        const char* name;
-        bool wide;
-    };
-    const Case cases[] = {
-        {edComboEdit, "combo", false},
-        {edComboList, "pick-only list", false},
-        {edUniComboEdit, "wide combo", true},
-        {edUniComboList, "wide pick-only list", true},
-    };
     const bool hadPicker = DarAvod::HasComCtl470;
     auto restore = ScopeExit([&] { DarAvod::HasComCtl470 = hadPicker; });
-    for (const Case& k : cases)
+    for (const ListCase& k : kListCases)
         for (bool escape : {true, false})
             for (Drop how : {Drop::F4, Drop::AltDown, Drop::ArrowClick}) {
                 SCOPED_TRACE(std::string(k.name) + ", " + kDropNames[int(how)] +
