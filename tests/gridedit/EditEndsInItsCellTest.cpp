@@ -2,6 +2,7 @@
 // while the editor is open: a wheel notch over the grid or over the editor, a page of the
 // scroll bar, a move made by code. The combo editors take the wheel themselves (the next or
 // the previous item) and stay open. No other cell ever gets the editor's value.
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -153,6 +154,58 @@ TEST_F(EditEndsInItsCell, EveryEditorKindEndsItsEditInItsOwnCellWhateverMovesThe
                 EXPECT_EQ(asked.size(), 1u);
             for (int r = 0; r < kEndsRows; ++r)
                 if (r != 2) EXPECT_EQ(Cell(r, k.wide), before[std::size_t(r)]) << "row " << r;
+        }
+}
+
+// The judge refuses scores above 100: 105 typed in an edit with a button, a spin or a wide
+// edit, then a wheel notch over another cell or a move by code. The refusal keeps the current
+// cell and its text (70), and the edit goes on there in a new editor; 95 and Enter then give
+// the cell 95. Each text is judged once; no other row changes.
+TEST_F(EditEndsInItsCell, ARefusalKeepsTheCellAndTheEditGoesOn) {
+    const TEditorType kinds[] = {edEditBtn, edSpinEdit, edUniEdit};
+    for (TEditorType kind : kinds)
+        for (Move move : {Move::WheelOverCell, Move::Code}) {
+            SCOPED_TRACE(std::to_string(int(kind)) + ", " + kMoveNames[int(move)]);
+            TearDown();
+            JudgedEditGrid::SetUp();
+            const bool wide = kind == edUniEdit;
+            Start({kind, "", "70", true, nullptr, wide});
+            auto refuse = [](const std::string& v) { return std::atoi(v.c_str()) > 100; };
+            g->OnCellValidate = [&](TObject*, int c, int r, AnsiString& Value, bool& Valid) {
+                asked.push_back(Value + "@" + std::to_string(c) + "," + std::to_string(r));
+                Valid = !refuse(Value);
+            };
+            g->OnCellValidateWide = [&](TObject*, int c, int r, WideString& Value, bool& Valid) {
+                const std::string v(Value.begin(), Value.end());
+                asked.push_back(v + "@" + std::to_string(c) + "," + std::to_string(r));
+                Valid = !refuse(v);
+            };
+            std::vector<AnsiString> before;
+            for (int r = 0; r < kEndsRows; ++r) before.push_back(Cell(r, wide));
+            shownkeys::ClickCell(g, 1, 2);
+            shownkeys::Keys("105");
+            TWinControl* editor = FindControl(GetFocus());
+            ASSERT_TRUE(editor && editor != g && editor->Visible()) << "an editor has the keyboard";
+            if (move == Move::WheelOverCell) {
+                WheelDownOver(1, 5);
+            } else {
+                g->SetRow(6);
+                qtdrv::ProcessEvents();
+            }
+            EXPECT_EQ(asked, std::vector<std::string>{"105@1,2"});
+            EXPECT_EQ(g->Row(), 2) << "the refusal keeps the current cell";
+            EXPECT_EQ(Cell(2, wide), "70");
+            ASSERT_TRUE(editor->Visible()) << "the edit goes on";
+            EXPECT_EQ(FindControl(GetFocus()), editor) << "the editor has the keyboard";
+            EXPECT_EQ(editor->Text(), "70");
+            editor->SetText("95");
+            shownkeys::Enter();
+            g->SetRow(10);  // a wide edit's Enter leaves its value to the move
+            qtdrv::ProcessEvents();
+            EXPECT_EQ(Cell(2, wide), "95");
+            EXPECT_EQ(asked, (std::vector<std::string>{"105@1,2", "95@1,2"}));
+            for (int r = 0; r < kEndsRows; ++r)
+                if (r != 2) EXPECT_EQ(Cell(r, wide), before[std::size_t(r)]) << "row " << r;
         }
 }
 
