@@ -1887,6 +1887,10 @@ protected:
     // row to go to, a close the form refused): what is typed in it from now on is a new
     // edit, judged when that one ends.
     void GoOnEditingAfterJudged();
+    // An open editor other than the text editor ends in its own cell before something else
+    // moves the current cell or pages it away: its value is written there and judged once.
+    // False when the judge refused it; the edit then goes on in that cell while it is in view.
+    bool EndControlEdit();
     // ==== end ====
     int StoreColCount() const override { return TBaseGrid::ColCount() + hiddenColCount_; }
 

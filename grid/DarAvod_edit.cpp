@@ -13,6 +13,12 @@
 namespace {
 bool IsDateKind(TEditorType k) { return k == edDateEdit || k == edDateEditUpDown || k == edTimeEdit; }
 bool IsWideKind(TEditorType k) { return k >= edUniEdit && k <= edUniMemo; }
+// The editor shows a list or a calendar it dropped for itself.
+bool ShowsItsOwnList(TWinControl* Editor) {
+    if (auto* c = dynamic_cast<TCustomComboBox*>(Editor)) return c->DroppedDown();
+    if (auto* p = dynamic_cast<TDateTimePicker*>(Editor)) return p->DroppedDown();
+    return false;
+}
 }  // namespace
 
 bool ZIzeDavudaVeda::IsInplaceKind(TEditorType Kind) {
@@ -592,12 +598,36 @@ void ZIzeDavudaVeda::HideCellEdit() { HideEditControl(Col(), Row()); }
 
 void ZIzeDavudaVeda::EditControlFocusLeft(TWinControl* Editor, HWND NewFocus) {
     if (!IsSpecialOpen() || !Editor->Visible() || controlHiding_ || validating_ || ellipsRunning_) return;
+    // The list or calendar the editor dropped takes the keyboard as part of the edit.
+    if (ShowsItsOwnList(Editor)) return;
     // Another control of the form: the editor's own exit handling applies.
     TWinControl* to = FindControl(NewFocus);
     for (TWinControl* c = to; c; c = c->Parent())
         if (c == Editor) return;
     if (to && GetParentForm(to) == GetParentForm(Editor)) return;
     HideInplaceEdit();
+}
+
+bool ZIzeDavudaVeda::EndControlEdit() {
+    if (!(IsSpecialOpen() || controlShown_) || controlHiding_ || validating_) return true;
+    {
+        // The grid takes the keyboard its editor had; the edit is judged below, not by the
+        // grid's arrival.
+        TFlagScope<bool> finishing(editFinishing_, true);
+        bool editorFocused = false;
+        for (int i = 0; i < ControlCount() && !editorFocused; ++i)
+            if (auto* c = dynamic_cast<TWinControl*>(Controls(i)); c && c->Visible())
+                editorFocused = HoldsWindowFocus(c);
+        // The grid first, so that the keyboard never passes on to a control beside it.
+        if (editorFocused && HandleAllocated() && CanFocus()) SetFocus();
+        HideInplaceEdit();
+    }
+    int sc, sr;
+    CurrentStoreCell(sc, sr);
+    const bool valid = IsWideCell(sc, sr) ? ValidateCellWide(GetWideCells(sc, sr)) : ValidateCell(GetGridCell(sc, sr));
+    // Refused, the cell has its text back and editing goes on there.
+    if (!valid && CurrentCellInView()) ShowEditor();
+    return valid;
 }
 
 void ZIzeDavudaVeda::EllipsClick(AnsiString& S) {
@@ -738,6 +768,9 @@ bool ZIzeDavudaVeda::SelectCell(int ACol, int ARow) {
     }
     if (!allow) return false;
     if (ACol == 0 && HasNodes() && !Options().Contains(goRowSelect)) return false;
+    // Whatever moves the current cell (the wheel, code), an editor other than the text editor
+    // ends in the cell it was opened on first; a refusal keeps the current cell.
+    if ((ACol != Col() || ARow != Row()) && !EndControlEdit()) return false;
     const TGridCoord old{Col(), Row()};
     const int real = ACol >= 0 && ACol < ColCount() ? RemapCol(ACol) : ACol;
     const bool inRange = real >= 0 && ARow >= 0 && real < StoreColCount() && ARow < TBaseGrid::RowCount();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "grid/DarAvod.h"
+#include "grid/DarAvod_editors.h"
 #include "platform/controls/Forms.h"
 #include "platform/rtl/ScopeExit.h"
 
@@ -49,6 +50,7 @@ void TVekRichEdit::RequestResize(const TRect& R) {
 }
 
 void TVekRichEdit::Dispatch(TMessage& Message) {
+    if (Visible() && PassWheelToGrid(grid_, Message)) return;
     if (Message.Msg == CN_NOTIFY && Message.LParam) {
         const auto* hdr = reinterpret_cast<const NMHDR*>(Message.LParam);
         if (hdr->code == EN_REQUESTRESIZE) RequestResize(reinterpret_cast<const REQRESIZE*>(Message.LParam)->rc);

@@ -186,8 +186,15 @@ bool TVekInplaceEdit::FilterChar(AnsiString& Ch) {
     return true;
 }
 
+bool PassWheelToGrid(ZIzeDavudaVeda* Grid, TMessage& Message) {
+    if (Message.Msg != WM_MOUSEWHEEL || !Grid) return false;
+    Message.Result = Grid->Perform(WM_MOUSEWHEEL, Message.WParam, Message.LParam);
+    return true;
+}
+
 void TVekInplaceEdit::WndProc(TMessage& Message) {
     ZIzeDavudaVeda* g = Grid();
+    if (PassWheelToGrid(g, Message)) return;
     switch (Message.Msg) {
         case WM_CHAR: {
             if (g && !lead_ && !dropTrail_) KeypadDecimalChar(Message, g->ExcelStyleDecimalSeparator());
@@ -773,6 +780,7 @@ void TGridSpin::DownClick(TObject* Sender) {
 }
 
 void TGridSpin::WndProc(TMessage& Message) {
+    if (PassWheelToGrid(grid_, Message)) return;
     TZegSpinEdit::WndProc(Message);
     if (Message.Msg == WM_KILLFOCUS) grid_->EditControlFocusLeft(this, HWND(Message.WParam));
 }
@@ -845,6 +853,7 @@ void TGridEditBtn::KeyPress(char& Key) {
 }
 
 void TGridEditBtn::WndProc(TMessage& Message) {
+    if (PassWheelToGrid(grid_, Message)) return;
     TZegEditBtn::WndProc(Message);
     if (Message.Msg == WM_KILLFOCUS) grid_->EditControlFocusLeft(this, HWND(Message.WParam));
 }
@@ -905,6 +914,7 @@ void TGridUnitEditBtn::KeyPress(char& Key) {
 }
 
 void TGridUnitEditBtn::WndProc(TMessage& Message) {
+    if (PassWheelToGrid(grid_, Message)) return;
     TZegUnitEditBtn::WndProc(Message);
     if (Message.Msg == WM_KILLFOCUS) grid_->EditControlFocusLeft(this, HWND(Message.WParam));
 }
@@ -980,6 +990,7 @@ void TGridWideEdit<Base>::DoEnter() {
 
 template <class Base>
 void TGridWideEdit<Base>::WndProc(TMessage& Message) {
+    if (PassWheelToGrid(grid_, Message)) return;
     Base::WndProc(Message);
     if (Message.Msg == WM_KILLFOCUS) grid_->EditControlFocusLeft(this, HWND(Message.WParam));
 }
@@ -1024,6 +1035,7 @@ void TGridDatePicker::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TGridDatePicker::WndProc(TMessage& Message) {
+    if (PassWheelToGrid(grid_, Message)) return;
     TDateTimePicker::WndProc(Message);
     if (Message.Msg == WM_KILLFOCUS) grid_->EditControlFocusLeft(this, HWND(Message.WParam));
 }
@@ -1083,6 +1095,7 @@ void TGridCheckBox::KeyUp(Word& Key, TShiftState Shift) {
 }
 
 void TGridCheckBox::WndProc(TMessage& Message) {
+    if (PassWheelToGrid(grid_, Message)) return;
     TCheckBox::WndProc(Message);
     if (Message.Msg == WM_KILLFOCUS) grid_->EditControlFocusLeft(this, HWND(Message.WParam));
 }
@@ -1134,6 +1147,7 @@ void TGridButton::Click() {
 }
 
 void TGridButton::WndProc(TMessage& Message) {
+    if (PassWheelToGrid(grid_, Message)) return;
     TButton::WndProc(Message);
     if (Message.Msg == WM_KILLFOCUS) grid_->EditControlFocusLeft(this, HWND(Message.WParam));
 }

@@ -287,6 +287,11 @@ struct TGridEditors {
     TControlCombo* ControlCombo;
 };
 
+// A wheel turned over a cell editor that takes none of its own goes on to its grid, as the
+// system passes a wheel no window took on to the parent: the grid moves as over any cell.
+// True when Message was such a wheel.
+bool PassWheelToGrid(ZIzeDavudaVeda* Grid, TMessage& Message);
+
 // Draws the drop-down button of a combo cell (DropDownAlwaysVisible) into the right end
 // of a cell rectangle: a button face ButtonWidth wide with the arrow; pressed sunken.
 void DrawEditButton(TCanvas* Canvas, const TRect& CellRect, bool Pressed, int ButtonWidth = 16);

@@ -124,6 +124,15 @@ bool ZIzeDavudaVeda::WMCommand(TMessage& Message) {
 }
 
 bool ZIzeDavudaVeda::WheelMessage(TMessage& Message) {
+    // The wheel goes to the window that has the keyboard: an open combo editor takes it
+    // wherever the pointer is (its next or previous item) and its edit goes on.
+    if (IsSpecialOpen() && editControl_ && HoldsWindowFocus(editControl_) &&
+        (activeEditor_ == edComboEdit || activeEditor_ == edComboList || activeEditor_ == edUniComboEdit ||
+         activeEditor_ == edUniComboList)) {
+        editControl_->Perform(WM_MOUSEWHEEL, Message.WParam, Message.LParam);
+        Message.Result = 0;
+        return true;
+    }
     const auto& m = reinterpret_cast<const TWMMouseWheel&>(Message);
     const bool ctrl = (m.Keys & MK_CONTROL) || GetKeyState(VK_CONTROL) < 0;
     // Towards the user (a negative delta) zooms in and moves down.
@@ -307,7 +316,11 @@ void ZIzeDavudaVeda::TopLeftChanged() {
     // written here. Shown over its cell again it has the focus back (the base grid), hidden
     // with its cell out of view it takes the keys typed on the grid and brings the cell back;
     // the edit is judged once, when it ends. The other editors close.
-    if ((EditorMode() || editorOpen_) && EditorKindAt(RemapCol(Col()), Row()) != edNormal) HideInplaceEdit();
+    if ((EditorMode() || editorOpen_) && EditorKindAt(RemapCol(Col()), Row()) != edNormal) {
+        // Closed, an editor other than the text editor is judged at once, on its own cell.
+        if (IsSpecialOpen() || controlShown_) EndControlEdit();
+        else HideInplaceEdit();
+    }
     UpdateVScrollBar();
     UpdateHScrollBar();
     if (floatingFooter_->Visible()) footerPanel_->Invalidate();

@@ -4,8 +4,9 @@
 // kept behind a lowered row count. Among them the user's steps: typing into a cell (a refused
 // text's editor then closed by code), moving the current cell, Down on the last row, copying
 // a block to the clipboard and pasting it elsewhere, a click on another cell, a wheel turn or
-// a scroll bar click while an edit is open, typing on a current cell that the top row
-// moved out of view, undoing and redoing the typed edits whatever rows and columns were
+// a scroll bar click while an edit is open, a combo, pick-only list or edit-with-button editor
+// given a value, its list dropped and closed and a wheel notch turned while it is open, typing
+// on a current cell that the top row moved out of view, undoing and redoing the typed edits whatever rows and columns were
 // inserted, removed, moved or hidden since, saving the grid to XML and loading it back, and
 // loading a CSV, text file or stream of more records than the grid shows.
 #include <algorithm>
@@ -19,6 +20,8 @@
 #include "GridTestUtil.h"
 #include "platform/controls/Clipbrd.h"
 #include "platform/controls/Messages.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/rtl/ScopeExit.h"
 #include "tests/support/TestSupport.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -353,10 +356,14 @@ TEST_P(RandomOps, MatchModel) {
     StoreGrid& g = *owned;
     g.SetColCount(6);
     g.SetRowCount(12);
-    // Every cell in view, so that an editor can open over any of it. The grid has a window
-    // (not shown), so that its editor can lose the focus to it.
+    // Every cell in view, so that an editor can open over any of it. The grid stands on a
+    // shown form, so that its editors take the keyboard and a list they drop takes it from them.
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(0, 0, 3100, 2100);
+    g.SetParent(form.get());
     g.SetBounds(0, 0, 3000, 2000);
-    g.HandleNeeded();
+    form->Show();
+    g.SetFocus();
     // Typing is on; texts beginning with "x" are refused. Every validation is an edit step's.
     g.SetOptions(g.Options() + TGridOptions{goEditing});
     g.Navigation()->SetAppendOnArrowDown(true);
@@ -392,7 +399,7 @@ TEST_P(RandomOps, MatchModel) {
     } tally;
 
     for (int step = 0; step < RandomOpsSteps(); ++step) {
-        const int op = pick(0, 38);
+        const int op = pick(0, 39);
         const int rows = int(m.shown.size());
         const int total = int(m.shown.size() + m.hidden.size());
         bool keepsBehind = false;  // the operation leaves the rows behind the count alone
@@ -1123,6 +1130,65 @@ TEST_P(RandomOps, MatchModel) {
                 keepsBehind = true;
                 break;
             }
+            case 39: {  // a combo, pick-only list or edit-with-button editor: a value, a list dropped, a wheel notch
+                const int shownCols = shownColCount();
+                if (shownCols < 2 || rows < 3) break;
+                const int dc = pick(1, shownCols - 1), d = pick(1, rows - 1);
+                const int c = m.RealCol(dc);
+                if (m.MergeAt(c, d)) break;
+                const TEditorType kinds[] = {edComboEdit, edComboList, edEditBtn};
+                const TEditorType kind = kinds[pick(0, 2)];
+                g.OnGetEditorType = [kind](TObject*, int, int, TEditorType& e) { e = kind; };
+                auto normal = ScopeExit([&] { g.OnGetEditorType = nullptr; });
+                // Fresh items: none is a text a cell holds.
+                g.ClearComboString();
+                for (int i = 0; i < 3; ++i) g.AddComboString("e" + next());
+                g.FocusCell(dc, d, true);
+                g.ShowEditor();
+                TWinControl* ed = g.EditControl();
+                ASSERT_TRUE(ed && ed->Visible()) << "step " << step;
+                auto* combo = dynamic_cast<TCustomComboBox*>(ed);
+                if (kind == edComboList) {
+                    combo->SetItemIndex(pick(0, 2));
+                } else {
+                    ed->SetText((pick(0, 2) == 0 ? "x" : "e") + next());
+                }
+                if (combo && pick(0, 1)) {
+                    // The list dropped takes the keyboard as part of the edit; a pick-only list
+                    // moves on an item in it.
+                    combo->SetDroppedDown(true);
+                    EXPECT_TRUE(ed->Visible()) << "step " << step << ": the list dropped ended the edit";
+                    if (kind == edComboList && pick(0, 1)) ed->Perform(WM_KEYDOWN, VK_DOWN, 0);
+                    combo->SetDroppedDown(false);
+                    ASSERT_TRUE(ed->Visible()) << "step " << step << ": the list closed ended the edit";
+                }
+                const std::string before = m.shown[std::size_t(d)][std::size_t(c)].text;
+                // The value as the editor has it when the wheel turns: a combo takes the notch
+                // as its next or previous item and stays open.
+                const int delta = pick(0, 1) ? -120 : 120;
+                if (combo) {
+                    g.Perform(WM_MOUSEWHEEL, WPARAM(Word(Smallint(delta))) << 16, 0);
+                    EXPECT_EQ(g.Row(), d) << "step " << step << ": the combo took the wheel";
+                    ASSERT_TRUE(ed->Visible()) << "step " << step;
+                }
+                const std::string t = ed->Text();
+                const bool refuse = !t.empty() && t[0] == 'x';
+                if (!combo) g.Perform(WM_MOUSEWHEEL, WPARAM(Word(Smallint(delta))) << 16, 0);
+                // Enter ends what the wheel left open (a combo's edit, an edit at the first or
+                // last row, an edit the refusal kept); a refused text's editor is closed by code.
+                if (ed->Visible()) ed->Perform(WM_KEYDOWN, VK_RETURN, 0);
+                if (ed->Visible()) g.HideInplaceEdit();
+                EXPECT_FALSE(ed->Visible()) << "step " << step;
+                expectAsked.push_back(t);
+                if (refuse) {
+                    EXPECT_EQ(g.Row(), d) << "step " << step << ": a refused value keeps its cell";
+                } else {
+                    m.Edited(d, c, before, t);
+                    m.shown[std::size_t(d)][std::size_t(c)].text = t;
+                }
+                keepsBehind = true;
+                break;
+            }
             case 37: {  // save to XML and load the file back: shown cells as they were, hidden rows kept
                 if (g.ColCount() <= g.FixedCols() || rows <= g.FixedRows()) break;
                 const std::string file = xmlDir.File("grid.xml");
@@ -1175,6 +1241,7 @@ TEST_P(RandomOps, MatchModel) {
     g.OnCellValidate = nullptr;
     g.SetUndoRedo(nullptr);
     owned.reset();
+    form.reset();
     EXPECT_EQ(TCellProperties::LiveCount(), recordsBefore) << "records left after the grid";
 }
 

@@ -3,11 +3,32 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "grid/DarAvod.h"
 #include "grid/DarAvod_editors.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Forms.h"
+
+// A left-button message at (3, 3) of a control: a press (WM_LBUTTONDOWN) or a release.
+inline void Press(TControl* c, UINT msg) { c->Perform(msg, msg == WM_LBUTTONUP ? 0 : MK_LBUTTON, MakeLParam(3, 3)); }
+
+// Every judgement the grid asks for, as "value@col,row" (wide values as their low bytes); each
+// is accepted.
+inline void RecordJudgements(ZIzeDavudaVeda* g, std::vector<std::string>& asked) {
+    auto note = [&asked](const std::string& v, int c, int r) {
+        asked.push_back(v + "@" + std::to_string(c) + "," + std::to_string(r));
+    };
+    g->OnCellValidate = [note](TObject*, int c, int r, AnsiString& Value, bool& Valid) {
+        note(Value, c, r);
+        Valid = true;
+    };
+    g->OnCellValidateWide = [note](TObject*, int c, int r, WideString& Value, bool& Valid) {
+        note(std::string(Value.begin(), Value.end()), c, r);
+        Valid = true;
+    };
+}
 
 class EditGrid : public ::testing::Test {
 protected:

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "grid/DarAvod.h"
+#include "platform/controls/ScrollBarInfo.h"
 #include "platform/testing/QtDriver.h"
 
 namespace shownkeys {
@@ -34,6 +35,22 @@ inline void Down() {
 inline void Enter() {
     qtdrv::SendKeyToFocus(qtdrv::Key_Return, "\r");
     qtdrv::ProcessEvents();
+}
+
+// A click on the grid's vertical scroll bar below its thumb, where the bar pages down, or above
+// it, where it pages up; false when the grid shows no vertical bar.
+inline bool PageOnTheBar(TCustomGrid* g, bool down) {
+    SCROLLBARINFO info;
+    if (!GetScrollBarInfo(g->Handle(), OBJID_VSCROLL, &info) || (info.rgstate[0] & STATE_SYSTEM_INVISIBLE)) return false;
+    // The bar's screen rectangle in the coordinates of the grid's window (border included).
+    const TPoint o = g->ClientToScreen({0, 0});
+    const TRect ins = g->NonClientInsets();
+    const int x = info.rcScrollBar.Left + info.rcScrollBar.Width() / 2 - (o.X - ins.Left);
+    const int y = (down ? info.rcScrollBar.Bottom - info.dxyLineButton - 3 : info.rcScrollBar.Top + info.dxyLineButton + 3) -
+                  (o.Y - ins.Top);
+    qtdrv::WindowClick(g, x, y);
+    qtdrv::ProcessEvents();
+    return true;
 }
 
 }  // namespace shownkeys

@@ -9,8 +9,6 @@
 
 namespace {
 
-void Press(TControl* c, UINT msg) { c->Perform(msg, msg == WM_LBUTTONUP ? 0 : MK_LBUTTON, MakeLParam(3, 3)); }
-
 TEST(ZegSpinEdit, ArrowsStandAtTheRightEndByBorder) {
     const struct {
         TBorderStyle border;

@@ -336,8 +336,6 @@ TEST_F(Spin, EditorEnabledOffLeavesOnlyTheArrowsAndKeys) {
 
 // ---- Auto-repeat ------------------------------------------------------------------------------
 
-void Press(TControl* c, UINT msg) { c->Perform(msg, msg == WM_LBUTTONUP ? 0 : MK_LBUTTON, MakeLParam(3, 3)); }
-
 TEST_F(Spin, AHeldArrowRepeatsAfter400AndEvery100Milliseconds) {
     struct Case {
         TZegSpinType type;

@@ -9,7 +9,6 @@
 
 #include "EditFixture.h"
 #include "ShownGridKeys.h"
-#include "platform/controls/ScrollBarInfo.h"
 #include "platform/testing/QtDriver.h"
 #include "tests/support/HandInput.h"
 
@@ -61,19 +60,8 @@ protected:
     // A click on the vertical scroll bar below its thumb, where the bar pages down, or above
     // it, where it pages up.
     void PageOnTheBar(bool down) {
-        SCROLLBARINFO info;
-        ASSERT_TRUE(GetScrollBarInfo(g->Handle(), OBJID_VSCROLL, &info));
-        ASSERT_EQ(info.rgstate[0] & STATE_SYSTEM_INVISIBLE, 0u) << "the grid shows its vertical bar";
-        // The bar's screen rectangle in the coordinates of the grid's window (border included).
-        const TPoint o = g->ClientToScreen({0, 0});
-        const TRect ins = g->NonClientInsets();
-        const int x = info.rcScrollBar.Left + info.rcScrollBar.Width() / 2 - (o.X - ins.Left);
-        const int y = (down ? info.rcScrollBar.Bottom - info.dxyLineButton - 3
-                            : info.rcScrollBar.Top + info.dxyLineButton + 3) -
-                      (o.Y - ins.Top);
         const int top = g->TopRow();
-        qtdrv::WindowClick(g, x, y);
-        qtdrv::ProcessEvents();
+        ASSERT_TRUE(shownkeys::PageOnTheBar(g, down)) << "the grid shows its vertical bar";
         if (down) ASSERT_GT(g->TopRow(), top) << "the bar paged down";
         else ASSERT_LT(g->TopRow(), top) << "the bar paged up";
     }
