@@ -793,9 +793,10 @@ bool TWidgetFilter::Mouse(QWidget* w, QMouseEvent* e) {
     NoteInputState(e->modifiers(), e->buttons());
     const UINT msg = MouseMessageOf(e);
     if (!msg) return false;
-    // A press elsewhere (a button that takes no focus, another cell) ends the syllable being
-    // composed first, where it was typed.
-    if (e->type() != QEvent::MouseMove && e->type() != QEvent::MouseButtonRelease && Composer().widget != w) {
+    // A press ends the syllable being composed first, where it was typed: elsewhere (a button
+    // that takes no focus, another cell) the edit may end, and in the window itself the input
+    // method would commit it and flush it once more.
+    if (e->type() != QEvent::MouseMove && e->type() != QEvent::MouseButtonRelease) {
         CommitComposition();
         if (!control) return true;
     }

@@ -24,7 +24,7 @@ void ComposeName(TWinControl* to) {
 
 // The ways out of an edit that do not move the focus before the edit ends (a box the user
 // answers takes it, once it shows).
-enum class Way { Wheel, ScriptedBox, QtBox, CloseBox, MenuCommand, SpeedButton };
+enum class Way { Wheel, ScriptedBox, QtBox, CloseBox, MenuCommand, SpeedButton, ClickInside };
 
 struct TWayCase {
     const char* name;
@@ -38,6 +38,7 @@ const TWayCase kWays[] = {
     {"the window's close box", Way::CloseBox},
     {"a menu's command", Way::MenuCommand},
     {"a button that takes no focus", Way::SpeedButton},
+    {"a click in the edit itself", Way::ClickInside},
 };
 
 class ComposedSyllable : public ControlsTest {
@@ -85,6 +86,10 @@ protected:
         case Way::CloseBox: qtdrv::WindowSystemClose(form_); break;
         case Way::MenuCommand: qtdrv::TriggerAction(item_); break;
         case Way::SpeedButton: ClickButton(); break;
+        case Way::ClickInside:
+            qtdrv::WindowClick(over, 4, over->Height() / 2);
+            done_();
+            break;
         }
         qtdrv::ProcessEvents();
     }
@@ -130,7 +135,7 @@ TEST_F(ComposedSyllable, TheGridsCellKeepsTheWholeName) {
         g->SetEditorMode(true);
         ASSERT_TRUE(g->InplaceEditor() && g->InplaceEditor()->Focused());
         ComposeName(g->InplaceEditor());
-        Leave(c.way, g);
+        Leave(c.way, c.way == Way::ClickInside ? static_cast<TWinControl*>(g->InplaceEditor()) : g);
         if (c.way == Way::Wheel) {
             EXPECT_EQ(g->Row(), 2) << "the wheel moved the current cell";
             seen = g->Cells(1, 1);
