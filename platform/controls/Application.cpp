@@ -21,6 +21,7 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/FormsQt.h"
+#include "platform/controls/Ime.h"
 #include "platform/graphics/QtBridge.h"
 
 TApplication* Application = nullptr;
@@ -260,6 +261,8 @@ void TApplication::ShowException(const std::exception& E) {
 }
 
 int TApplication::MessageBox(const AnsiString& Text, const AnsiString& Caption, unsigned Flags) {
+    // What the box's answer leads to may end the edit a syllable is being composed in.
+    CommitComposition();
     return Dialogs().MessageBox(Text, Caption.empty() ? title_ : Caption, Flags);
 }
 

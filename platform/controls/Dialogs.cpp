@@ -33,16 +33,19 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/FormsQt.h"
+#include "platform/controls/Ime.h"
 #include "platform/graphics/QtBridge.h"
 
 // ---- Message dialogs ----------------------------------------------------------------------
 void ShowMessage(const AnsiString& Msg) {
+    CommitComposition();  // the box may end an edit: see TApplication::MessageBox
     AnsiString title = Application ? Application->Title() : AnsiString();
     Dialogs().MessageBox(Msg, title, MB_OK);
 }
 
 int MessageDlg(const AnsiString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx) {
     (void)HelpCtx;
+    CommitComposition();
     unsigned flags = MB_OK;
     switch (DlgType) {
     case mtWarning: flags |= MB_ICONWARNING; break;
@@ -298,6 +301,7 @@ int TQtDialogService::MessageBox(const AnsiString& text, const AnsiString& capti
 int TQtDialogService::ButtonBox(const AnsiString& text, const AnsiString& caption, unsigned flags,
                                 const std::vector<TBoxButton>& buttons, int defaultId, int cancelId) {
     EnsureWidgetApplication();
+    CommitComposition();
     TLetterMessageBox box;
     box.setWindowTitle(ToQString(caption));
     box.setText(ToQString(text));

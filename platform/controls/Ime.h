@@ -8,6 +8,12 @@
 
 enum : int { IME_MODE_HANGUL = 1, IME_MODE_ALPHANUMERIC = 2 };
 
+// Commits what the input method is composing (a syllable not yet text) to the window it is
+// typed in, there and now, and has the input method forget it: for whatever ends an edit
+// before the focus leaves it (a wheel turn, a close, a box, a menu's command). The input
+// method's late flush of that syllable is not typed again.
+void CommitComposition();
+
 // Mode 1: Hangul input; mode 2: alphanumeric input; any other mode leaves the control as it
 // is. A handle that belongs to no control is ignored.
 void SetImeMode(TWinControl* Control, int Mode);

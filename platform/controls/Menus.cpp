@@ -7,6 +7,7 @@
 
 #include "platform/controls/ControlsQt.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/Ime.h"
 #include "platform/controls/Menus.h"
 #include "platform/graphics/QtBridge.h"
 
@@ -164,7 +165,11 @@ struct TMenuBuilder {
                 a->setSeparator(true);
             } else {
                 a = new QAction(target);
-                QObject::connect(a, &QAction::triggered, a, [c] { RunGuarded(nullptr, [c] { c->Click(); }); });
+                QObject::connect(a, &QAction::triggered, a, [c] {
+                    // A command may end the edit a syllable is being composed in.
+                    CommitComposition();
+                    RunGuarded(nullptr, [c] { c->Click(); });
+                });
             }
             QObject::connect(a, &QAction::hovered, a, [c] {
                 if (Application) Application->SetHint(c->Hint());

@@ -415,6 +415,9 @@ private:
     bool CompositionMessage(QWidget* w, QEvent* e, LPARAM kind, const QString& text);
     // Ends a running composition; a preedit left is committed first.
     bool EndComposition(QWidget* w, QEvent* e);
+    // Commits what is composed in w, the control's window, to it; false when the control went.
+    bool CommitComposed(QWidget* w);
+    friend void CommitComposition();
     bool Mouse(QWidget* w, QMouseEvent* e);
     bool Wheel(QWidget* w, QWheelEvent* e);
     bool Simple(QWidget* w, QEvent* e, UINT msg, WPARAM wp = 0, LPARAM lp = 0);
@@ -598,9 +601,10 @@ namespace {
 // commit, to the window that got it. The last syllable committed as the focus left is kept
 // for a moment so that this echo is recognised and dropped.
 struct TFocusFlush {
-    QPointer<QWidget> from;
+    const QWidget* from = nullptr;  // compared only: the window may be gone by the echo
     QString text;
     UInt64 at = 0;
+    bool anywhere = false;  // committed by the program: the echo may come to the same window
 };
 // Both made on first use, with the first composition.
 TFocusFlush& LastCommit() {  // the last commit that ended a composition
@@ -616,6 +620,7 @@ TFocusFlush& Flushed() {  // that commit, when the focus left right after it
 constexpr UInt64 kFlushEchoMs = 1000;
 
 void NoteFocusLeft(QWidget* w) {
+    if (Flushed().anywhere && Flushed().from == w) return;  // committed by the program: awaited already
     if (LastCommit().from == w && GetTickCount64() - LastCommit().at <= 100) Flushed() = LastCommit();
 }
 
@@ -624,10 +629,38 @@ bool IsFlushEcho(QWidget* w, QInputMethodEvent* e) {
     if (e->preeditString().isEmpty() && e->commitString().isEmpty()) return false;
     TFocusFlush f = Flushed();
     Flushed() = {};
-    return f.from && f.from != w && GetTickCount64() - f.at <= kFlushEchoMs && e->preeditString().isEmpty() &&
-           !e->commitString().isEmpty() && e->commitString() == f.text;
+    return f.from && (f.anywhere || f.from != w) && GetTickCount64() - f.at <= kFlushEchoMs &&
+           e->preeditString().isEmpty() && !e->commitString().isEmpty() && e->commitString() == f.text;
+}
+
+// The window an input method composes in now (its filter): what CommitComposition commits.
+struct TComposer {
+    QPointer<TWidgetFilter> filter;
+    QPointer<QWidget> widget;
+};
+TComposer& Composer() {
+    static TComposer& composer = *new TComposer;  // never destroyed: the exit's handlers may still use it
+    return composer;
 }
 }  // namespace
+
+void CommitComposition() {
+    const TComposer c = Composer();
+    QWidget* w = c.widget;
+    if (!w || !c.filter || !c.filter->control || !ImeComposing(c.filter->control)) return;
+    const QString text = QString::fromStdU16String(ImeCompositionString(c.filter->control));
+    // The input method's own commit first, where it composes for that window: it then
+    // forgets the syllable too (else the next key would go on composing it).
+    if (QGuiApplication::focusObject() == w) QGuiApplication::inputMethod()->commit();
+    if (!c.widget || !c.filter || !c.filter->control) return;
+    if (ImeComposing(c.filter->control)) {
+        if (!c.filter->CommitComposed(w) || !c.widget) return;
+        if (QGuiApplication::focusObject() == w) QGuiApplication::inputMethod()->reset();
+    }
+    // An input method that flushes its preedit once more on being reset sends it late, to
+    // whatever has the focus then, this window included.
+    if (!text.isEmpty()) Flushed() = {w, text, GetTickCount64(), true};
+}
 
 bool FocusArrivesByMouse() { return gFocusByMouse; }
 
@@ -653,6 +686,16 @@ bool TWidgetFilter::CompositionMessage(QWidget* w, QEvent* e, LPARAM kind, const
     bool allPassed = true;
     if (reached && !Chars(w, e, text, kept, allPassed)) return false;
     return control != nullptr;
+}
+
+bool TWidgetFilter::CommitComposed(QWidget* w) {
+    if (!ImeComposing(control)) return true;
+    if (WantsImeComposition(control)) return EndComposition(w, nullptr) && control;
+    QInputMethodEvent commit;
+    commit.setCommitString(QString::fromStdU16String(ImeCompositionString(control)));
+    QPointer<QWidget> self(w);
+    QCoreApplication::sendEvent(w, &commit);
+    return self && control;
 }
 
 bool TWidgetFilter::EndComposition(QWidget* w, QEvent* e) {
@@ -688,6 +731,7 @@ bool TWidgetFilter::Compose(QWidget* w, QInputMethodEvent* e) {
             return true;
         }
     }
+    Composer() = {this, w};
     if (!commit.isEmpty()) {
         SetImeComposition(control, true, {});
         if (!CompositionMessage(w, e, GCS_RESULTSTR, commit)) return true;
@@ -712,6 +756,7 @@ bool TWidgetFilter::InputMethod(QWidget* w, QInputMethodEvent* e) {
     // The toolkit's edit shows the preedit; it is kept here too, so that an edit that ends
     // while composing keeps what was composed (below, at the focus's leaving).
     SetImeComposition(control, !e->preeditString().isEmpty(), e->preeditString().toStdU16String());
+    if (!e->preeditString().isEmpty()) Composer() = {this, w};
     if (!commit.isEmpty() && e->preeditString().isEmpty()) LastCommit() = {w, commit, GetTickCount64()};
     if (commit.isEmpty()) return false;
     if (IsWideWindow(control)) {
@@ -745,11 +790,18 @@ bool TWidgetFilter::InputMethod(QWidget* w, QInputMethodEvent* e) {
 }
 
 bool TWidgetFilter::Mouse(QWidget* w, QMouseEvent* e) {
-    TWinControl* c = control;
     NoteInputState(e->modifiers(), e->buttons());
-    QPoint p = e->position().toPoint();
     const UINT msg = MouseMessageOf(e);
     if (!msg) return false;
+    // A press ends the syllable being composed first, where it was typed: elsewhere (a button
+    // that takes no focus, another cell) the edit may end, and in the window itself the input
+    // method would commit it and flush it once more.
+    if (e->type() != QEvent::MouseMove && e->type() != QEvent::MouseButtonRelease) {
+        CommitComposition();
+        if (!control) return true;
+    }
+    TWinControl* c = control;
+    QPoint p = e->position().toPoint();
     // Client coordinates: the border of a self-drawn window is outside the client area.
     TRect nc = {};
     if (TWidgetLink* l = TWidgetLink::Of(c); l && l->selfDrawn && w == l->widget.data())
@@ -765,6 +817,9 @@ bool TWidgetFilter::Wheel(QWidget* w, QWheelEvent* e) {
     NoteInputState(e->modifiers(), e->buttons());
     int delta = e->angleDelta().y();
     if (delta == 0) return false;
+    // The wheel may move the cell being edited: the syllable being composed goes in first.
+    CommitComposition();
+    if (!control) return true;
     QPoint g = e->globalPosition().toPoint();
     TMessage m;
     m.Msg = WM_MOUSEWHEEL;
@@ -847,7 +902,9 @@ bool TWidgetFilter::eventFilter(QObject* o, QEvent* e) {
                 if (!guard.Freed() && f->Visible()) f->Hide();
                 return true;
             }
-            Simple(w, nullptr, WM_CLOSE);
+            // The close may end an edit (its question, the form's save) before the focus leaves it.
+            CommitComposition();
+            if (control) Simple(w, nullptr, WM_CLOSE);
             return true;
         case QEvent::WindowActivate:
             return Simple(w, e, WM_ACTIVATE, WA_ACTIVE);
@@ -894,15 +951,7 @@ bool TWidgetFilter::eventFilter(QObject* o, QEvent* e) {
             // A composition does not outlive the focus: what is composed is kept, in the
             // window it was typed in (an input method that commits it itself has done so
             // by now).
-            if (ImeComposing(c) && WantsImeComposition(c)) {
-                if (!EndComposition(w, nullptr) || !control) return true;
-            } else if (ImeComposing(c)) {
-                QInputMethodEvent commit;
-                commit.setCommitString(QString::fromStdU16String(ImeCompositionString(c)));
-                QPointer<QWidget> self(w);
-                QCoreApplication::sendEvent(w, &commit);
-                if (!self || !control) return true;
-            }
+            if (!CommitComposed(w)) return true;
             NoteFocusLeft(w);
             return Simple(w, e, WM_KILLFOCUS, WPARAM(FocusHandleOf(QApplication::focusWidget())));
         }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "DbcFixture.h"
+#include "platform/controls/Buttons.h"
 #include "platform/controls/DBCtrls.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExtCtrls.h"
@@ -198,6 +199,49 @@ TEST_F(DBEditTest, KoreanComposedOverASelectionAfterASaveArrivesWhole) {
     EXPECT_EQ(table_->State(), dsEdit);
     table_->Post();
     EXPECT_EQ(Stored("NAME")[0], "한울");
+}
+
+// A name typed with its last syllable still composing, then the record saved by a button
+// that takes no focus, by the window's close box or after a box: the file holds the whole
+// name, and the input method's late flush of the syllable is not typed again.
+TEST_F(DBEditTest, ANameComposingWhenTheRecordIsSavedIsStoredWhole) {
+    enum Way { SaveButton, CloseBox, Box };
+    const struct {
+        const char* name;
+        Way way;
+    } cases[] = {{"a button that takes no focus", SaveButton}, {"the close box", CloseBox}, {"a box", Box}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bind("NAME");
+        auto* save = new TSpeedButton(Form());
+        save->SetParent(Form());
+        save->SetBounds(200, 10, 60, 24);
+        const auto post = [this, &c] {
+            if (c.way == Box) Application->MessageBox("저장하시겠습니까?", "확인", MB_YESNO);
+            if (table_->State() == dsEdit) table_->Post();
+        };
+        save->OnClick = [post](TObject*) { post(); };
+        Form()->OnCloseQuery = [post](TObject*, bool& can) {
+            post();
+            can = false;
+        };
+        qtdrv::ProcessEvents();
+        edit_->SelectAll();
+        const std::pair<const char16_t*, const char16_t*> typed[] = {
+            {u"ㄱ", u""}, {u"기", u""}, {u"김", u""}, {u"ㅁ", u"김"}, {u"미", u""}, {u"민", u""}, {u"ㅅ", u"민"}, {u"소", u""}};
+        for (const auto& [preedit, commit] : typed) qtdrv::SendInputMethod(edit_, preedit, commit);
+        if (c.way == CloseBox) qtdrv::WindowSystemClose(Form());
+        else qtdrv::WindowClick(Form(), 230, 22);
+        qtdrv::ProcessEvents();
+        EXPECT_EQ(Stored("NAME")[0], "김민소");
+        qtdrv::SendInputMethodToFocus(u"", u"소");
+        EXPECT_EQ(edit_->Text(), "김민소");
+        delete form_;
+        form_ = nullptr;
+        qtdrv::ProcessEvents();
+        TDbfFile::Create(Dbf(), {DbfField("NAME", 'C', 10), DbfField("NUM", 'N', 3), DbfField("ZIP", 'C', 7)},
+                         {{"김철수", "1", "123-456"}, {"이영희", "2", ""}, {"박민수", "3", "999-000"}});
+    }
 }
 
 }  // namespace
