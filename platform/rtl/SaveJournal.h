@@ -48,10 +48,12 @@
 //   and nothing is written.
 // - A live save holds its journals locked; its files are refused to the openers of other
 //   programs after a short wait (kLiveWaitMs), never waited on for long.
-// - A journal's head counts its entries and every entry carries a checksum: a journal cut
-//   short, zeroed or torn anywhere else than in the entry being added is damaged, and every
-//   file of its save that is opened through its pointers refuses, with words, until it is
-//   dealt with.
+// - A journal's head counts only entries synced before it was rewritten, and every entry
+//   carries a checksum: the log entries after them (a group of writes, synced once) are read as
+//   far as they check out whole, as a power cut in their sync may have kept some and lost the
+//   rest, before the writes they announce were made. A journal cut short, zeroed or torn within
+//   what its head counts is damaged, and every file of its save that is opened through its
+//   pointers refuses, with words, until it is dealt with.
 // - Names are chosen at random among many: a file another account planted under a journal's
 //   name never keeps a save from making its own.
 #include <sys/stat.h>
@@ -144,8 +146,8 @@ private:
     // entry holds n entries.
     int Track(TOut& out, const std::string& entry, const std::string& name, const struct stat& id, bool known,
               const std::string* image, unsigned n = 1);
-    // A log entry added to out, synced unless a group syncs it later; its count in the head is
-    // not synced (Parse finds it).
+    // A log entry added to out, synced unless a group syncs it later; not counted in the head
+    // until the next Append (Parse finds it past the count).
     int Log(TOut& out, const std::string& entry, bool sync = true);
     struct TSlot {
         dev_t Dev;
