@@ -44,6 +44,12 @@
 //   is never put back.
 // - A journal that names more files than any save keeps is none of the program's and is not
 //   read on; the names a folder's listing gives are looked up once a run (listedstat).
+// - What another account planted costs an open at most what a listing of those names costs:
+//   each journal name of the file is looked up once and read once, through a window, its
+//   checksums checked in place; each file a journal names costs one lstat a look at most, the
+//   file opened and each account's way to a folder are judged once a look, and nothing is
+//   held per entry beyond its place. Another account's killed save is judged for a file that
+//   is not there by its journal alone: nothing of it is made from another account's bytes.
 // - It never goes to the temporary folder: a folder that takes no new file refuses the save,
 //   and nothing is written.
 // - A live save holds its journals locked; its files are refused to the openers of other
