@@ -868,15 +868,20 @@ long Counted() {
 namespace flushcount {
 namespace {
 std::atomic<long> gFlushes {0};
+std::atomic<THook> gHook {nullptr};
 }  // namespace
+
+void SetHookForTesting(THook hook) { gHook = hook; }
 
 int Sync(int fd) {
     ++gFlushes;
+    if (const THook hook = gHook.load()) hook(fd);
     return ::fsync(fd);
 }
 
 int DataSync(int fd) {
     ++gFlushes;
+    if (const THook hook = gHook.load()) hook(fd);
     return ::fdatasync(fd);
 }
 

@@ -170,6 +170,10 @@ int Sync(int fd);
 int DataSync(int fd);
 // The flushes made since the process began.
 long Counted();
+// Tests: called with the descriptor just before each flush, so that a test can leave the disk
+// as a power cut inside that flush would (nullptr: none).
+using THook = void (*)(int fd);
+void SetHookForTesting(THook hook);
 }  // namespace flushcount
 
 // Names a folder's listing gave, each judged by one lstat: what it found is kept by the inode

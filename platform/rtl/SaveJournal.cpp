@@ -249,18 +249,21 @@ struct TEntry {
     unsigned char Type = 0;
     std::string Name;
     std::uint64_t Ino = 0;
+    Int64 Start = 0;          // where the entry begins
     Int64 At = 0;             // where its bytes lie in the journal: read only when used
     std::uint64_t Size = 0;
     bool Checked = false;     // its checksum checked: an entry skipped unchecked is never used
-    std::string State;        // a state entry's bytes
+    std::uint32_t State = 0;  // a state entry's bytes: their place in TParsed::States
 };
 
 struct TParsed {
+    Int64 Bytes = 0;  // the journal's size when parsed
     bool Damaged = true;
     bool Foreign = false;  // names what no journal of the program names: not used at all
     unsigned Kind = 0, State = 0, Count = 0;
     std::uint64_t Salt = 0, Dev = 0;
     std::vector<TEntry> Entries;
+    std::vector<std::string> States;  // the bytes of its state entries
     // The entries of each file, in order: what judges a file looks at its own entries only, so
     // that a journal of many entries costs no more than reading them.
     std::unordered_map<std::string, std::vector<std::size_t>> ByName;
@@ -335,6 +338,7 @@ private:
 // bytes are rewritten as its save goes, so they carry a checksum of their own instead.
 TParsed Parse(int fd, Int64 size, const std::function<bool(const TEntry&)>& skip = {}) {
     TParsed p;
+    p.Bytes = size;
     TWindow w(fd);
     char head[kHeadSize];
     if (size < Int64(kHeadSize) || !w.Read(0, head, kHeadSize) || std::memcmp(head, kMagic, sizeof kMagic) != 0)
@@ -346,6 +350,8 @@ TParsed Parse(int fd, Int64 size, const std::function<bool(const TEntry&)>& skip
     p.Salt = Get(head + 24, 8);
     // Room for the entries its head counts, as many as its bytes can hold.
     p.ByName.reserve(std::size_t(std::min<std::uint64_t>({p.Count, std::uint64_t(size) / 40, kMaxFiles + 1})));
+    // And for its entries, as many as its bytes can hold: held once, never grown by copies.
+    p.Entries.reserve(std::size_t(std::min<std::uint64_t>({p.Count, std::uint64_t(size) / 30, std::uint64_t(1) << 20})));
     p.Dev = Get(head + 32, 8);
     if ((p.Kind != kMain && p.Kind != kPointer && p.Kind != kNote) || (p.State != kPending && p.State != kDone)) return p;
     std::string salt;
@@ -370,6 +376,7 @@ TParsed Parse(int fd, Int64 size, const std::function<bool(const TEntry&)>& skip
         e.Ino = Get(eh + 5, 8);
         e.Size = Get(eh + 13, 8);
         const std::uint64_t start = at;
+        e.Start = Int64(start);
         at += 21;
         if (nameLen == 0 || nameLen > PATH_MAX || nameLen > total - at) return end(i);
         e.Name.resize(std::size_t(nameLen));
@@ -381,8 +388,10 @@ TParsed Parse(int fd, Int64 size, const std::function<bool(const TEntry&)>& skip
             return end(i);
         e.At = Int64(at);
         if (e.Type == kState) {
-            e.State.resize(kStateSize);
-            if (!w.Read(e.At, e.State.data(), kStateSize)) return end(i);
+            std::string state(kStateSize, '\0');
+            if (!w.Read(e.At, state.data(), kStateSize)) return end(i);
+            e.State = std::uint32_t(p.States.size());
+            p.States.push_back(std::move(state));
         }
         at += e.Size;
         char sum[8];
@@ -415,6 +424,29 @@ TParsed Parse(int fd, Int64 size, const std::function<bool(const TEntry&)>& skip
     }
     p.Damaged = false;
     return p;
+}
+
+// The checksums of the entries p holds that its parse left unchecked (those within its head's
+// count: the ones past it were checked to find its end), checked now in place, but for those
+// skip answers true for; a mismatch is damage. The same as a parse with skip, without a second
+// walk through its entries and names.
+void Verify(int fd, TParsed& p, const std::function<bool(const TEntry&)>& skip) {
+    if (p.Damaged || p.Foreign) return;
+    std::string salt;
+    Put(salt, p.Salt, 8);
+    const std::uint64_t seed = Fnv(kFnvStart, salt.data(), salt.size());
+    TWindow w(fd);
+    for (TEntry& e : p.Entries) {
+        if (e.Checked || (skip && skip(e))) continue;
+        std::uint64_t h = seed;
+        char sum[8];
+        if (!w.Fold(e.Start, std::uint64_t(e.At - e.Start), h) || (e.Type != kState && !w.Fold(e.At, e.Size, h)) ||
+            !w.Read(e.At + Int64(e.Size), sum, 8) || Get(sum, 8) != h) {
+            p.Damaged = true;
+            return;
+        }
+        e.Checked = true;
+    }
 }
 
 // The bytes of entry e of the journal open as fd.
@@ -538,8 +570,12 @@ struct TJudgements {
     // Each folder's stat, and the files of each folder that have temporary files of ours beside them.
     std::map<std::string, std::pair<int, struct stat>> Folders;
     std::map<std::string, std::unordered_set<std::string>> Temporaries;
+    uid_t Me = ::geteuid();
 };
 thread_local TJudgements* tJudgements = nullptr;
+
+// This process's account: asked once a look, not once a name.
+uid_t Me() { return tJudgements ? tJudgements->Me : ::geteuid(); }
 
 // Judgements kept for the length of one look; the outermost look keeps them.
 class TJudging {
@@ -639,7 +675,7 @@ bool MayRemove(const std::string& path, const struct stat& st) {
     struct stat fs {};
     if (::stat(folder.c_str(), &fs) != 0 || ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
         return false;
-    const uid_t me = ::geteuid();
+    const uid_t me = Me();
     return !(fs.st_mode & S_ISVTX) || me == 0 || st.st_uid == me || fs.st_uid == me;
 }
 
@@ -757,6 +793,7 @@ struct TFound {
 void Reparse(TFound& j, const std::function<bool(const TEntry&)>& skip = {}) {
     struct stat now {};
     const Int64 size = ::fstat(j.Fd, &now) == 0 ? Int64(now.st_size) : 0;
+    j.P = TParsed();  // not held twice
     j.P = Parse(j.Fd, size, skip);
     if (j.P.Damaged && !j.P.Foreign && !LooksLikeJournal(j.Fd, size)) j.P.Foreign = true;  // some other file under such a name
 }
@@ -765,9 +802,12 @@ void Reparse(TFound& j, const std::function<bool(const TEntry&)>& skip = {}) {
 // read. check false: its entries' bytes are not read (their checksums are not checked), so
 // that what it holds is judged before it is read. 0; ENOENT when there is no journal to judge
 // there; EFBIG when it is too large to be one; or the errno of an open that was refused.
-int ReadJournal(const std::string& path, Int64 limit, TFound& j, bool check = true) {
+// listed: its lstat as a listing's look gave it, which is not made again (the open's own
+// fstat judges what is then read).
+int ReadJournal(const std::string& path, Int64 limit, TFound& j, bool check = true, const struct stat* listed = nullptr) {
     j.Path = path;
-    if (::lstat(path.c_str(), &j.St) != 0 || !S_ISREG(j.St.st_mode)) return ENOENT;
+    if (listed) j.St = *listed;
+    if ((!listed && ::lstat(path.c_str(), &j.St) != 0) || !S_ISREG(j.St.st_mode)) return ENOENT;
     if (Int64(j.St.st_size) > limit) return EFBIG;
     j.Fd = OpenPlain(path, O_RDWR, j.St);
     j.Writable = j.Fd >= 0;
@@ -800,7 +840,18 @@ struct TSettle {
     bool Wait = true;
     std::string Why;     // a refusal in words
     TSaidList Said;      // what was left alone, when the file was not refused
+    int Absent = -1;     // whether Target is missing, once looked at (-1: not yet)
 };
+
+// Whether the file an opener wants is missing: looked at once a settle, however many journals
+// its name has.
+bool TargetAbsent(TSettle& s) {
+    if (s.Absent < 0) {
+        struct stat ts {};
+        s.Absent = ::lstat(s.Target.c_str(), &ts) != 0 && errno == ENOENT;
+    }
+    return s.Absent != 0;
+}
 
 // Takes the lock of a journal that may be a live save's: 0; EBUSY when a process that could
 // write the target holds it past the wait (or at once without one). Marked first as its
@@ -863,7 +914,9 @@ int Finish(TFound& j, bool noted = false) {
     if (j.Writable) {
         const std::string head = Head(j.P.Kind, 0, kDone, j.P.Salt, j.P.Dev);
         writecount::Count();
-        if (::pwrite(j.Fd, head.data(), head.size(), 0) == ssize_t(head.size()) &&
+        // Done on the disk before its entries go: a power cut that kept the cut and lost the
+        // head would leave a head counting entries that are gone, a damaged journal.
+        if (::pwrite(j.Fd, head.data(), head.size(), 0) == ssize_t(head.size()) && flushcount::Sync(j.Fd) == 0 &&
             ::ftruncate(j.Fd, off_t(head.size())) == 0 && flushcount::Sync(j.Fd) == 0)
             return 0;
     }
@@ -891,7 +944,7 @@ bool TimesSayAsLeft(const TParsed& p, const std::string& name, const struct stat
         if (x.Type == kState && x.Ino == std::uint64_t(st.st_ino)) found = &x;
     });
     if (!found) return false;
-    const TState s = StateOf(p.Salt, found->State);
+    const TState s = StateOf(p.Salt, p.States[found->State]);
     return s.Known && Int64(st.st_size) == s.Size &&
            ((Int64(st.st_ctim.tv_sec) == s.CtimeSec && Int64(st.st_ctim.tv_nsec) == s.CtimeNsec) ||
             (Int64(st.st_mtim.tv_sec) == s.MtimeSec && Int64(st.st_mtim.tv_nsec) == s.MtimeNsec));
@@ -1102,7 +1155,7 @@ int Plan(const std::string& folder, const TParsed& p, int jfd, const TEntry& e, 
     // Another account's journal is trusted with a file only by what it recorded of it: the
     // identity on this disk and what its save last left there. The opener's own may have moved
     // with its folder, or come from an earlier version that recorded less.
-    const bool strict = owner != ::geteuid();
+    const bool strict = owner != Me();
     const bool moved = !sameDisk && !strict;
     // Written by another program since the save's last write: left as it is, and said.
     auto changed = [&] {
@@ -1141,7 +1194,7 @@ int Plan(const std::string& folder, const TParsed& p, int jfd, const TEntry& e, 
         // A save writes its files in place and never removes one: a kept file that is gone was
         // taken away by someone else, and is made again only from this account's own journal,
         // never out of another account's bytes.
-        if (owner != ::geteuid()) {
+        if (owner != Me()) {
             said.push_back({TLeft::Gone, step.Path, owner, journal});
             left = true;
             return 0;
@@ -1223,7 +1276,7 @@ int Take(const TStep& step) {
 std::vector<uid_t> NoteMakers(const std::string& folder, const TFound& j) {
     std::vector<uid_t> makers;
     const std::string base = BaseOf(j.Path);
-    const uid_t me = ::geteuid();
+    const uid_t me = Me();
     // Judged before a byte is read: a note counts only from an account that could write one of
     // the journal's files (or this one), so that names another account planted cost one lstat.
     auto mayCount = [&](const struct stat& st) {
@@ -1238,7 +1291,7 @@ std::vector<uid_t> NoteMakers(const std::string& folder, const TFound& j) {
         const auto& [name, st] = listed[i];
         if (!mayCount(st)) continue;
         TFound n;
-        if (ReadJournal(Join(folder, name), kMaxPointerBytes, n) != 0 || n.P.Damaged || n.P.Kind != kNote) continue;
+        if (ReadJournal(Join(folder, name), kMaxPointerBytes, n, true, &st) != 0 || n.P.Damaged || n.P.Kind != kNote) continue;
         if (n.P.Entries.size() == 1 && n.P.Entries[0].Name == base && n.P.Entries[0].Ino == j.P.Salt &&
             n.St.st_uid != j.St.st_uid)
             makers.push_back(n.St.st_uid);
@@ -1246,21 +1299,37 @@ std::vector<uid_t> NoteMakers(const std::string& folder, const TFound& j) {
     return makers;
 }
 
-// Whether a later save wrote the file name of folder over what the save of salt left: a note
-// in the file's folder says so, made by an account that could write the file. The notes of a
-// save are named after it (SaveTag), found by their names alone.
-bool Released(const std::string& folder, const std::string& name, std::uint64_t salt) {
-    const std::string file = Join(folder, name);
-    for (const auto& [note, st] : Listed(folder, SaveTag(salt))) {
-        if (!S_ISREG(st.st_mode) || st.st_size > kMaxNoteBytes || !CouldWrite(st.st_uid, file)) continue;
-        TFound n;
-        if (ReadJournal(Join(folder, note), kMaxPointerBytes, n) != 0 || n.P.Damaged || n.P.Kind != kNote ||
-            n.P.Entries.size() < 2 || n.P.Entries[0].Type != kSee || n.P.Entries[0].Ino != salt)
-            continue;
-        for (std::size_t i = 1; i < n.P.Entries.size(); ++i)
-            if (n.P.Entries[i].Type == kRelease && n.P.Entries[i].Name == name) return true;
+// The files of folder a later save wrote over what the save of salt left: a note in the file's
+// folder says so, made by an account that could write the file. The notes of a save are named
+// after it (SaveTag), found by their names alone, and read once for all the files asked about.
+class TReleased {
+public:
+    TReleased(const std::string& folder, std::uint64_t salt) : folder_(folder) {
+        for (const auto& [note, st] : Listed(folder, SaveTag(salt))) {
+            if (!S_ISREG(st.st_mode) || st.st_size > kMaxNoteBytes) continue;
+            TFound n;
+            if (ReadJournal(Join(folder, note), kMaxPointerBytes, n, true, &st) != 0 || n.P.Damaged || n.P.Kind != kNote ||
+                n.P.Entries.size() < 2 || n.P.Entries[0].Type != kSee || n.P.Entries[0].Ino != salt)
+                continue;
+            for (std::size_t i = 1; i < n.P.Entries.size(); ++i)
+                if (n.P.Entries[i].Type == kRelease) notes_[n.P.Entries[i].Name].push_back(n.St.st_uid);
+        }
     }
-    return false;
+    bool operator()(const std::string& name) const {
+        const auto it = notes_.find(name);
+        if (it == notes_.end()) return false;
+        for (const uid_t maker : it->second)
+            if (CouldWrite(maker, Join(folder_, name))) return true;
+        return false;
+    }
+
+private:
+    std::string folder_;
+    std::unordered_map<std::string, std::vector<uid_t>> notes_;
+};
+
+bool Released(const std::string& folder, const std::string& name, std::uint64_t salt) {
+    return TReleased(folder, salt)(name);
 }
 
 int MakeJournal(const std::string& folder, const std::string& name, const std::string& head, mode_t mode, gid_t gid,
@@ -1305,13 +1374,39 @@ std::string Unreadable(const std::string& target, const std::string& path, int e
            "을 읽을 수 없습니다(" + SysErrorMessage(err) + "). ";
 }
 
+// Another account's save makes no file that is gone again, and its other files are put back by
+// their own openers: the opener of a missing file is told, and nothing more is judged, so that
+// what another account planted for a file not yet made costs the read of its journal, not a
+// look at each file it names. Said of the file the journal j (in the file's folder) keeps
+// first, the opener's when it keeps that, when it is missing: whether it was said.
+bool SaidGone(const TFound& j, TSettle& s) {
+    const std::string here = FolderOf(s.Target);
+    if (FolderOf(j.Path) != here) return false;
+    const TEntry* first = nullptr;
+    j.P.ForName(BaseOf(s.Target), [&](const TEntry& e) {
+        if (!first && e.Type == kKept) first = &e;
+    });
+    for (std::size_t i = 0; !first && i < j.P.Entries.size(); ++i)
+        if (j.P.Entries[i].Type == kKept) first = &j.P.Entries[i];
+    if (!first) return false;
+    const std::string file = Join(here, first->Name);
+    if (file != s.Target && !Missing(file)) return false;
+    s.Said.push_back({TLeft::Gone, file, j.St.st_uid, j.Path});
+    return true;
+}
+
 // Settles the save whose main journal (read and locked) is main, for s.Target: every file of
 // it put back, all or none, and its journals finished. 0, or why the target is refused.
 // via: the pointer (locked) the opener came by, which the main journal lists as well.
 int SettleSave(std::unique_ptr<TFound> main, TSettle& s, std::unique_ptr<TFound> via = nullptr) {
-    const auto judgedBefore = ScopeExit([] { TJudging::ForgetFiles(); });
+    // What a put back changed is judged anew; a save left alone changed nothing, and the next
+    // journal of the look judges the same files without looking at them again.
+    bool wrote = false;
+    const auto judgedBefore = ScopeExit([&wrote] {
+        if (wrote) TJudging::ForgetFiles();
+    });
     const uid_t owner = main->St.st_uid;
-    const uid_t me = ::geteuid();
+    const uid_t me = Me();
     const std::string folder = FolderOf(main->Path);
     TSave save;
     save.Folders.push_back(folder);
@@ -1321,6 +1416,11 @@ int SettleSave(std::unique_ptr<TFound> main, TSettle& s, std::unique_ptr<TFound>
         s.Why = Damaged(s.Target, path);
         return EBADMSG;
     };
+    if (owner != me && TargetAbsent(s)) {
+        for (const TFound* j : {save.Journals[0].get(), via.get()})
+            if (j && SaidGone(*j, s)) break;
+        return 0;
+    }
     // Its parts in other folders: made by its account, pointing back to it.
     for (const TEntry& e : m.P.Entries) {
         if (e.Type != kSee) continue;
@@ -1357,9 +1457,12 @@ int SettleSave(std::unique_ptr<TFound> main, TSettle& s, std::unique_ptr<TFound>
     // not put back: what another account planted for a file not yet made costs no read.
     for (std::size_t i = 0; i < save.Journals.size(); ++i) {
         const std::string& f = save.Folders[i];
-        Reparse(*save.Journals[i], [&](const TEntry& e) {
-            return owner != me && e.Type == kKept && Missing(Join(f, e.Name));
-        });
+        const auto skip = [&](const TEntry& e) { return owner != me && e.Type == kKept && Missing(Join(f, e.Name)); };
+        struct stat now {};
+        if (::fstat(save.Journals[i]->Fd, &now) == 0 && Int64(now.st_size) == save.Journals[i]->P.Bytes)
+            Verify(save.Journals[i]->Fd, save.Journals[i]->P, skip);
+        else
+            Reparse(*save.Journals[i], skip);
         if (save.Journals[i]->P.Damaged || save.Journals[i]->P.Foreign) return damaged(save.Journals[i]->Path);
     }
     std::vector<char> notedHere(save.Journals.size(), 0);
@@ -1370,10 +1473,11 @@ int SettleSave(std::unique_ptr<TFound> main, TSettle& s, std::unique_ptr<TFound>
         notedHere[i] = std::find(noted.begin(), noted.end(), me) != noted.end();
         // A save keeps a file once: a second entry of the same kind for it is nothing a save wrote.
         std::set<std::pair<unsigned char, std::string>> planned;
+        const TReleased released(save.Folders[i], m.P.Salt);
         for (auto it = p.Entries.rbegin(); it != p.Entries.rend(); ++it) {
             if (!PutsBack(it->Type) || !planned.insert({it->Type, it->Name}).second) continue;
             // Written since by a later save: its bytes are that save's, whatever they are.
-            if (Released(save.Folders[i], it->Name, m.P.Salt)) continue;
+            if (released(it->Name)) continue;
             // An account that put the save back and could write this file says it needs nothing more.
             bool done = false;
             for (uid_t maker : noted) done = done || CouldWrite(maker, Join(save.Folders[i], it->Name));
@@ -1395,6 +1499,10 @@ int SettleSave(std::unique_ptr<TFound> main, TSettle& s, std::unique_ptr<TFound>
                 "이 계정은 " + Named(step.Path) + " 파일을 " + (step.Act == TAct::Remove ? "지울" : "쓸") +
                 " 수 없어 그 저장을 하나도 되돌리지 않았고, 되돌릴 때까지 그 저장의 파일들을 쓰지 않습니다. " + WhatToDo(m);
         return EACCES;
+    }
+    if (!save.Steps.empty()) {
+        wrote = true;
+        s.Absent = -1;  // a file made again
     }
     for (const TStep& step : save.Steps) {
         if (const int err = Take(step)) {
@@ -1473,14 +1581,12 @@ int SettleName(const std::string& folder, const std::string& name, TSettle& s, i
     if (listedstat::Stat(path, listed, st) != 0 || !S_ISREG(st.st_mode)) return 0;
     // Judged by its account before anything is read: one that could not write the file is
     // nobody's way back, and keeps nobody out.
-    const uid_t me = ::geteuid();
+    const uid_t me = Me();
     if (st.st_uid != me && st.st_uid != 0 && !CouldWrite(st.st_uid, s.Target)) return 0;
     if (OwnJournal(st)) return 0;
-    const int err = ReadJournal(path, kMaxJournalBytes, *j, false);
+    const int err = ReadJournal(path, kMaxJournalBytes, *j, false, &st);
     if (err == ENOENT) return 0;
-    struct stat ts {};
-    const bool absent = ::lstat(s.Target.c_str(), &ts) != 0 && errno == ENOENT;
-    if (err == EFBIG && st.st_uid != me && absent) {
+    if (err == EFBIG && st.st_uid != me && TargetAbsent(s)) {
         // Another account's journal makes no missing file: its size keeps nobody out of making it.
         s.Said.push_back({TLeft::TooLarge, s.Target, st.st_uid, path});
         return 0;
@@ -1500,6 +1606,11 @@ int SettleName(const std::string& folder, const std::string& name, TSettle& s, i
     if (LockOrWait(*j, s) != 0) {
         s.Why = Named(s.Target) + ": " + savejournal::kBusyText;
         return EBUSY;
+    }
+    // Another account's killed save, for a file not there (SaidGone): judged without a look more.
+    if (j->St.st_uid != me && j->P.Kind == kMain && !j->P.Damaged && j->P.State == kPending && TargetAbsent(s)) {
+        (void)SaidGone(*j, s);
+        return 0;
     }
     if (!StillNamed(*j)) return 0;
     // A main journal's entries are judged before their bytes are read (SettleSave); a pointer
@@ -1541,12 +1652,12 @@ int SettleName(const std::string& folder, const std::string& name, TSettle& s, i
 // journal it points to is gone; another account's is its own to remove (or the start's).
 void RemoveOwnNote(const std::string& folder, const std::string& name, ino_t listed) {
     struct stat st {};
-    if (listedstat::Stat(Join(folder, name), listed, st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+    if (listedstat::Stat(Join(folder, name), listed, st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != Me() ||
         st.st_size > kMaxNoteBytes)
         return;
     TFound n;
     struct stat main {};
-    if (ReadJournal(Join(folder, name), kMaxPointerBytes, n) != 0 || n.P.Damaged || n.P.Kind != kNote ||
+    if (ReadJournal(Join(folder, name), kMaxPointerBytes, n, true, &st) != 0 || n.P.Damaged || n.P.Kind != kNote ||
         n.P.Entries.empty() || n.P.Entries[0].Type != kSee ||
         ::lstat(Join(folder, n.P.Entries[0].Name).c_str(), &main) == 0 || errno != ENOENT)
         return;
@@ -1613,8 +1724,10 @@ int MakeJournal(const std::string& folder, const std::string& name, const std::s
 // this account's own, or one that names the file by its identity; what others planted costs no
 // more than their names' look.
 void ReleaseStanding(const std::string& folder, const std::string& base) {
+    // One judgement a look of each account's way to the folder, not one a journal name.
+    TJudging judging;
     const std::string file = Join(folder, base);
-    const uid_t me = ::geteuid();
+    const uid_t me = Me();
     struct stat fst {};
     const bool exists = ::lstat(file.c_str(), &fst) == 0;
     const std::vector<std::pair<std::string, struct stat>> listed = Listed(folder, base);
@@ -1624,7 +1737,7 @@ void ReleaseStanding(const std::string& folder, const std::string& base) {
         const bool mine = st.st_uid == me;
         if (!mine && (!exists || (st.st_uid != 0 && !CouldWrite(st.st_uid, file)))) continue;
         TFound j;
-        if (ReadJournal(Join(folder, name), kMaxJournalBytes, j, false) != 0 || j.P.Damaged || j.P.Foreign ||
+        if (ReadJournal(Join(folder, name), kMaxJournalBytes, j, false, &st) != 0 || j.P.Damaged || j.P.Foreign ||
             j.P.State != kPending)
             continue;
         // Whether the journal that holds this folder's entries of the save names the file as it is.
@@ -1665,6 +1778,9 @@ void ReleaseStanding(const std::string& folder, const std::string& base) {
             const std::vector<uid_t> noted = NoteMakers(folder, j);
             if (std::find(noted.begin(), noted.end(), me) != noted.end()) continue;
         }
+        // Released by an earlier save already: one note a killed save and file, however often
+        // the file is saved again.
+        if (Released(folder, base, salt)) continue;
         const std::string note = Head(kNote, 2, kPending, salt, j.P.Dev) + Entry(salt, kSee, main, salt, "") +
                                  Entry(salt, kRelease, base, 0, "");
         std::string path;
@@ -1992,14 +2108,13 @@ int TSaveJournal::Log(TOut& out, const std::string& entry, bool sync) {
         else done += std::size_t(n);
     }
     if (err == 0 && sync && flushcount::DataSync(out.Fd) != 0) err = errno;
-    char old[kHeadSize];
-    if (err == 0 && ::pread(out.Fd, old, kHeadSize, 0) != ssize_t(kHeadSize)) err = errno ? errno : EIO;
     if (err != 0) {
         (void)::ftruncate(out.Fd, off_t(out.Size));
         return err;
     }
-    const std::string h = Head(out.Kind, out.Count + 1, kPending, salt_, Get(old + 32, 8));
-    (void)!::pwrite(out.Fd, h.data(), h.size(), 0);
+    // The head is left as it is: rewritten before the entry reaches the disk, a power cut could
+    // keep its block and lose the entry, and the journal would read as damaged. A reader finds
+    // the entry past the count (Parse); the next Append counts it, after a sync.
     out.Size += Int64(entry.size());
     ++out.Count;
     return 0;

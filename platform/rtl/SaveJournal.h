@@ -44,14 +44,22 @@
 //   is never put back.
 // - A journal that names more files than any save keeps is none of the program's and is not
 //   read on; the names a folder's listing gives are looked up once a run (listedstat).
+// - What another account planted costs an open at most what a listing of those names costs:
+//   each journal name of the file is looked up once and read once, through a window, its
+//   checksums checked in place; each file a journal names costs one lstat a look at most, the
+//   file opened and each account's way to a folder are judged once a look, and nothing is
+//   held per entry beyond its place. Another account's killed save is judged for a file that
+//   is not there by its journal alone: nothing of it is made from another account's bytes.
 // - It never goes to the temporary folder: a folder that takes no new file refuses the save,
 //   and nothing is written.
 // - A live save holds its journals locked; its files are refused to the openers of other
 //   programs after a short wait (kLiveWaitMs), never waited on for long.
-// - A journal's head counts its entries and every entry carries a checksum: a journal cut
-//   short, zeroed or torn anywhere else than in the entry being added is damaged, and every
-//   file of its save that is opened through its pointers refuses, with words, until it is
-//   dealt with.
+// - A journal's head counts only entries synced before it was rewritten, and every entry
+//   carries a checksum: the log entries after them (a group of writes, synced once) are read as
+//   far as they check out whole, as a power cut in their sync may have kept some and lost the
+//   rest, before the writes they announce were made. A journal cut short, zeroed or torn within
+//   what its head counts is damaged, and every file of its save that is opened through its
+//   pointers refuses, with words, until it is dealt with.
 // - Names are chosen at random among many: a file another account planted under a journal's
 //   name never keeps a save from making its own.
 #include <sys/stat.h>
@@ -144,8 +152,8 @@ private:
     // entry holds n entries.
     int Track(TOut& out, const std::string& entry, const std::string& name, const struct stat& id, bool known,
               const std::string* image, unsigned n = 1);
-    // A log entry added to out, synced unless a group syncs it later; its count in the head is
-    // not synced (Parse finds it).
+    // A log entry added to out, synced unless a group syncs it later; not counted in the head
+    // until the next Append (Parse finds it past the count).
     int Log(TOut& out, const std::string& entry, bool sync = true);
     struct TSlot {
         dev_t Dev;

@@ -38,6 +38,8 @@
 #include "scores/ScoreFiles.h"
 #include "tests/support/AccessAcl.h"
 #include "tests/support/JournalDamage.h"
+#include "tests/support/PathLookups.h"
+#include "tests/support/PowerCut.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WatchedChild.h"
 
@@ -1346,6 +1348,178 @@ TEST_F(SharedJournal, OneJournalOfManyDifferentNamesCostsAnOpenNoMoreThanALookAt
     std::printf("%s", figures.c_str());
 }
 
+// Teacher A's save of two score files, the marks of a written import, cut by a power cut
+// inside each of its flushes in turn (each journal holding what its last finished flush made
+// durable, its head as A left it): B's next open of either file goes on and finds both as they
+// were or both as A saved them, and B's save stands (under umask 022, where B may not write
+// them, A's next start and save do the same) (before: a cut in the flush of a group of
+// writes kept a head that counted entries the disk had lost, and every open of both files was
+// refused as damaged until an administrator stepped in).
+TEST_F(SharedJournal, APowerCutInAnyFlushOfASaveLocksNobodyOutAndLeavesItsFilesWhole) {
+    // Under umask 022 the files are A's alone: A's own next start is the one that finds them.
+    for (const mode_t mask : {mode_t(002), mode_t(022)}) {
+        SCOPED_TRACE(mask == 002 ? "umask 002" : "umask 022");
+        const uid_t next = mask == 002 ? kB : kA;
+        const std::string y = Year(02775);
+        const std::string files[2] = {y + "/03-2-05.dbf", y + "/03-2-06.dbf"};
+        // A save of both files, as account uid: exit code 0 once it stands; the flushes it made in out.
+        auto save = [&](uid_t uid, double mark, long cutAt, const std::string& out) {
+            return As(uid, mask, [&] {
+                zvtest::powercut::ArmAt(cutAt, {y});
+                try {
+                    TScoreSave save;
+                    for (const std::string& f : files) {
+                        TScoreFile file(ExamScoreFile, NativeToAnsiPath(f), TScoreFile::smReadWrite);
+                        for (int c = 1; c <= file.ClassCount(); ++c)
+                            for (int n = 1; n <= kScoreSlotsPerClass; n += 3) file.WriteNumber(c, n, "JU", mark + n);
+                        file.Close();
+                    }
+                    save.Commit();
+                } catch (...) {
+                    return 1;
+                }
+                return out.empty() || zvtest::WriteFileBytes(out, std::to_string(zvtest::powercut::Flushes())) ? 0 : 2;
+            });
+        };
+        ASSERT_EQ(As(kA, mask, [&] {
+                      for (const std::string& f : files)
+                          if (!CreateScoreFile(ExamScoreFile, NativeToAnsiPath(f), 2)) return 1;
+                      return 0;
+                  }),
+                  0);
+        std::string before[2], after[2];
+        for (int i = 0; i < 2; ++i) before[i] = Read(files[i]);
+        ASSERT_EQ(save(kA, 70, 0, y + "/flushes"), 0);
+        const long flushes = std::atol(Read(y + "/flushes").c_str());
+        ::unlink((y + "/flushes").c_str());
+        for (int i = 0; i < 2; ++i) after[i] = Read(files[i]);
+        ASSERT_NE(after[0], before[0]);
+        ASSERT_GE(flushes, 4);
+        std::vector<std::string> wrong;
+        for (long n = 1; n <= flushes; ++n) {
+            const std::string at = "cut in flush " + std::to_string(n) + ": ";
+            for (int i = 0; i < 2; ++i) ASSERT_TRUE(zvtest::WriteFileBytes(files[i], before[i]));
+            ASSERT_EQ(save(kA, 70, n, ""), 128 + SIGKILL) << at;
+            for (const std::string& f : files)
+                if (const std::string why = Opened(next, f); !why.empty()) wrong.push_back(at + "the next open refused: " + why);
+            const bool old = Read(files[0]) == before[0] && Read(files[1]) == before[1];
+            const bool saved = Read(files[0]) == after[0] && Read(files[1]) == after[1];
+            if (!old && !saved) wrong.push_back(at + "the files are neither as they were nor as saved");
+            if (save(next, 80, 0, "") != 0) wrong.push_back(at + "the next save failed");
+            for (const std::string& f : files)
+                if (const std::string why = Opened(kA, f); !why.empty()) wrong.push_back(at + "A's open refused: " + why);
+            if (Read(files[0]) == before[0] || Read(files[0]) == after[0]) wrong.push_back(at + "the next save not there");
+            // The staging files of journals a cut left unnamed go once they are old (not counted).
+            for (const std::string& j : Journals(y))
+                if (savejournal::IsJournalName(j)) wrong.push_back(at + "journal left: " + j);
+        }
+        EXPECT_EQ(wrong, std::vector<std::string>());
+    }
+}
+
+// The most this process has held in memory, in MB (VmHWM).
+static double PeakMegabytes() {
+    const std::string status = zvtest::ReadFileBytes("/proc/self/status");
+    const std::size_t at = status.find("VmHWM:");
+    return at == std::string::npos ? 0 : std::atof(status.c_str() + at + 6) / 1024;
+}
+
+// Journals another account plants for a score file not yet saved, just under every cap: four
+// journals of 65,536 different names each, and one of a million entries of one name (kept
+// files, or writes logged for the file). A's open costs no more processor time than a look at
+// every name those journals hold, measured in the same run, and no more memory than a few
+// times their bytes (before: the four journals cost an open 7.6 s and 87 MB, the million
+// entries 5.7 s and 386 MB).
+TEST_F(SharedJournal, JournalsPlantedJustUnderTheCapsCostAnOpenNoMoreThanALookAtTheirNames) {
+    const std::string name = "03-2-05.dbf";
+    struct TPlanting {
+        const char* Name;
+        int Journals;
+        int Entries;
+        unsigned char Type;  // of the entries after the first
+        bool OneName;        // every entry of one name
+    };
+    const TPlanting plantings[] = {
+        {"four journals of 65,536 names", 4, 65536, 1, false},
+        {"a million kept entries of one name", 1, 1000000, 1, true},
+        {"a million writes logged for the file", 1, 1000000, 7, true},
+    };
+    std::string figures;
+    for (const TPlanting& k : plantings) {
+        for (const mode_t mode : {mode_t(01777), mode_t(0777)}) {
+            const std::string trace = std::string(k.Name) + (mode == 01777 ? ", sticky 1777" : ", open 0777");
+            SCOPED_TRACE(trace);
+            const std::string y = Year(mode);
+            const std::string score = y + "/" + name;
+            std::vector<std::string> names;  // every name the journals hold, as the look takes them
+            std::size_t bytes = 0;
+            ASSERT_EQ(As(kC, 022, [&] {
+                          for (int j = 0; j < k.Journals; ++j) {
+                              std::vector<TPlanted::TEntry> entries;
+                              entries.reserve(std::size_t(k.Entries));
+                              entries.push_back({1, name, 0, ""});
+                              for (int i = 1; i < k.Entries; ++i) {
+                                  char file[32];
+                                  if (k.OneName) std::snprintf(file, sizeof file, "%s", k.Type == 7 ? name.c_str() : "x");
+                                  else std::snprintf(file, sizeof file, "f%d-%05d.dbf", j, i);
+                                  entries.push_back({k.Type, file, 0, k.Type == 7 ? std::string(16, 'd') : ""});
+                              }
+                              const std::string planted = TPlanted::Make(1, entries);
+                              char suffix[16];
+                              std::snprintf(suffix, sizeof suffix, "%06d", j);
+                              if (!zvtest::WriteFileBytes(y + "/." + name + ".journal-" + suffix, planted)) return 1;
+                          }
+                          return 0;
+                      }),
+                      0);
+            for (int j = 0; j < k.Journals; ++j) {
+                char suffix[16];
+                std::snprintf(suffix, sizeof suffix, "%06d", j);
+                bytes += Read(y + "/." + name + ".journal-" + suffix).size();
+            }
+            const std::string out = y + "/figures";
+            ASSERT_EQ(As(kA, 002, [&] {
+                          // The look: a listing of the folder, and each name the journals hold
+                          // looked up there once.
+                          double t = zvtest::CpuSeconds();
+                          (void)ListingCpu(y);
+                          struct stat st {};
+                          char file[64];
+                          for (int j = 0; j < k.Journals; ++j)
+                              for (int i = 0; i < k.Entries; ++i) {
+                                  if (k.OneName || i == 0) std::snprintf(file, sizeof file, "%s", name.c_str());
+                                  else std::snprintf(file, sizeof file, "f%d-%05d.dbf", j, i);
+                                  (void)::lstat((y + "/" + file).c_str(), &st);
+                              }
+                          const double look = zvtest::CpuSeconds() - t;
+                          const double peak = PeakMegabytes();
+                          std::string words;
+                          t = zvtest::CpuSeconds();
+                          if (savejournal::Settle(score, &words) != 0) return 1;
+                          const double open = zvtest::CpuSeconds() - t;
+                          char line[160];
+                          std::snprintf(line, sizeof line, "%.4f %.4f %.1f\n", look, open, PeakMegabytes() - peak);
+                          return zvtest::WriteFileBytes(out, std::string(line) + words) ? 0 : 4;
+                      }),
+                      0);
+            const std::string got = Read(out);
+            double look = 0, open = 0, grew = 0;
+            ASSERT_EQ(std::sscanf(got.c_str(), "%lf %lf %lf", &look, &open, &grew), 3);
+            const std::string words = got.substr(got.find('\n') + 1);
+            char line[240];
+            std::snprintf(line, sizeof line, "%s: %.1f MB planted; a look at the names %.4f s, the open %.4f s of CPU, %.1f MB more\n",
+                          trace.c_str(), double(bytes) / 1e6, look, open, grew);
+            figures += line;
+            EXPECT_LE(open, 0.05 + 2 * kPerNameFactor / 3 * look) << line;
+            EXPECT_LE(grew, 16 + 4 * double(bytes) / 1e6) << line;
+            EXPECT_EQ(std::count(words.begin(), words.end(), '\n'), 0) << words.substr(0, 4000);
+            EXPECT_LE(words.size(), 1500u) << words.substr(0, 4000);
+            EXPECT_EQ(Read(score), "");
+        }
+    }
+    std::printf("%s", figures.c_str());
+}
+
 // Names another account planted beside a score file in a shared folder (journals of the
 // file, their staging files, temporary files), 20,000 of a kind: a whole import of the file
 // (the file made, opened, kept, written and saved, as the written import does) looks each name
@@ -1383,6 +1557,51 @@ TEST_F(SharedJournal, NamesPlantedBesideAFileAreLookedUpAboutOnceAnImport) {
                    std::to_string(second) + " for the second\n";
         EXPECT_LE(first, kNames + kNames / 2) << "more than one lookup a name";
         EXPECT_LE(second, kNames / 2) << "names looked up again at the next import";
+        EXPECT_FALSE(Read(y + "/03-2-05.dbf").empty());
+    }
+    std::printf("%s", figures.c_str());
+}
+
+// The same import counted by the system calls that look a path up, whoever makes them: beside
+// 20,000 names of a kind another account planted it makes about one more a name than beside
+// none, as a listing that lstats each does (before: five a journal name, the folder's whole
+// path looked up again for each journal judged, and the file and the journal again for each).
+TEST_F(SharedJournal, AnImportBesideNamesPlantedLooksEachUpOnceInAll) {
+    if (!zvtest::CanCountPathLookups()) GTEST_SKIP() << "system calls not told apart on this machine";
+    constexpr int kNames = 20000;
+    // An import of the score file as A, in a child: its lookups.
+    auto import = [&](const std::string& y) {
+        long lookups = -1;
+        const int code = zvtest::CountPathLookups(
+            [&] {
+                if (!Become(kA, 002)) return 90;
+                const AnsiString path = NativeToAnsiPath(y + "/03-2-05.dbf");
+                try {
+                    TScoreSave save;
+                    CreateScoreFile(ExamScoreFile, path, 2);
+                    TScoreFile file(ExamScoreFile, path, TScoreFile::smReadWrite);
+                    for (int c = 1; c <= file.ClassCount(); ++c)
+                        for (int n = 1; n <= kScoreSlotsPerClass; ++n) file.WriteNumber(c, n, "JU", 70);
+                    file.Close();
+                    save.Commit();
+                } catch (...) {
+                    return 1;
+                }
+                return 0;
+            },
+            lookups);
+        EXPECT_EQ(code, 0);
+        return lookups;
+    };
+    const long alone = import(Year(01777));
+    std::string figures = "alone: " + std::to_string(alone) + " lookups\n";
+    for (const auto& k : kPlantedKinds) {
+        SCOPED_TRACE(k.Name);
+        const std::string y = Year(01777);
+        ASSERT_EQ(PlantAsC(y, k.Pattern, 0, kNames, TPlanted::Make(1, {{1, "03-2-05.dbf", 0, "C's scores"}})), 0);
+        const long beside = import(y);
+        figures += std::string(k.Name) + ": " + std::to_string(beside) + " lookups\n";
+        EXPECT_LE(beside - alone, kNames + kNames / 2) << "more than one lookup a name";
         EXPECT_FALSE(Read(y + "/03-2-05.dbf").empty());
     }
     std::printf("%s", figures.c_str());
@@ -1518,6 +1737,35 @@ TEST_F(SharedJournal, AFileASaveMakesIsMadeAsTheFolderSharesIt) {
     EXPECT_EQ(st.st_mode & 0777, 0664u);
     EXPECT_EQ(Save(kB, made, "B's"), 0);
     EXPECT_EQ(Read(made), "B's");
+}
+
+// A save killed half-way stands for a file another program wrote since (one of its files put
+// back from a copy); the teacher then saves another of its files again and again: one note
+// says that the killed save no longer claims that file, however many saves follow (before:
+// each save left one more note, ten saves ten, and every open looked at them all).
+TEST_F(SharedJournal, LaterSavesOfAFileBesideAStandingJournalLeaveOneNote) {
+    for (const mode_t mode : {mode_t(02775), mode_t(01777)}) {
+        SCOPED_TRACE(mode == 02775 ? "setgid 2775" : "sticky 1777");
+        const std::string y = Year(mode);
+        const std::string first = File(y, "05-2-04.dbf", kA, 0664, "old first");
+        const std::string second = File(y, "05-2-05.dbf", kA, 0664, "old second");
+        ASSERT_EQ(KilledSave(kA, 002, {{first, "A's torn first"}, {second, "A's torn second"}}), 128 + SIGKILL);
+        ASSERT_TRUE(Put(first, "first from a copy"));
+        auto notes = [&] {
+            int n = 0;
+            for (const std::string& name : Journals(y)) n += name.rfind(".zvsave-", 0) == 0;
+            return n;
+        };
+        for (int i = 1; i <= 10; ++i) {
+            ASSERT_EQ(Save(i % 2 ? kA : kB, second, "save " + std::to_string(i)), 0);
+            EXPECT_EQ(notes(), 1) << "after save " << i;
+        }
+        EXPECT_EQ(Read(second), "save 10");
+        EXPECT_EQ(Read(first), "first from a copy");
+        // The killed save's claim on the second file stays ended.
+        ASSERT_EQ(Save(kA, first, "A's first"), 0);
+        EXPECT_EQ(Read(second), "save 10");
+    }
 }
 
 // The notes a save leaves beside a killed save's journal are made as the folder shares its

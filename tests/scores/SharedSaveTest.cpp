@@ -395,16 +395,19 @@ TEST_F(SharedSaves, AKilledSaveIsPutBackInAFolderMovedElsewhere) {
 
 // A damaged journal is never dropped while its file stays half saved: the file refuses to
 // open, with words, until the journal is dealt with (before: deleted silently, the file
-// read torn).
+// read torn). Its last entry, a write logged past what its head counts, cut by a byte as a
+// power cut in its flush leaves it, is no damage: read as never written (the write it
+// announced not made), the file is put back whole.
 TEST_F(SharedSaves, ADamagedJournalKeepsItsFileFromOpening) {
     const struct {
         const char* Name;
         std::function<void(std::string&)> Damage;
+        bool Cut;  // a power cut's: the file put back
     } cases[] = {
-        {"one byte missing", [](std::string& j) { j.pop_back(); }},
-        {"only its head", [](std::string& j) { j.resize(std::min<std::size_t>(j.size(), 48)); }},
-        {"zeroed", [](std::string& j) { j.assign(j.size(), '\0'); }},
-        {"a byte changed", [](std::string& j) { j[j.size() / 2] ^= 0x55; }},
+        {"its last entry a byte short", [](std::string& j) { j.pop_back(); }, true},
+        {"only its head", [](std::string& j) { j.resize(std::min<std::size_t>(j.size(), 48)); }, false},
+        {"zeroed", [](std::string& j) { j.assign(j.size(), '\0'); }, false},
+        {"a byte changed", [](std::string& j) { j[j.size() / 2] ^= 0x55; }, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -415,6 +418,14 @@ TEST_F(SharedSaves, ADamagedJournalKeepsItsFileFromOpening) {
         std::string bytes = zvtest::ReadFileBytes(journal);
         c.Damage(bytes);
         ASSERT_TRUE(zvtest::WriteFileBytes(journal, bytes));
+        if (c.Cut) {
+            RecoverScoreSaves(dir.AnsiPath() + "2014data\\");
+            EXPECT_EQ(OpenRefusal(kFile), "");
+            EXPECT_TRUE(dir.Read("2014data/05-1-01.dbf") == old);
+            EXPECT_TRUE(Journal().empty());
+            ::unlink(journal.c_str());
+            continue;
+        }
         const std::string torn = dir.Read("2014data/05-1-01.dbf");
         for (int twice = 0; twice < 2; ++twice) {
             RecoverScoreSaves(dir.AnsiPath() + "2014data\\");

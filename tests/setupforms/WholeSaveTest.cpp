@@ -18,6 +18,7 @@
 #include "platform/rtl/SaveJournal.h"
 #include "shared/SchoolRecord.h"
 #include "shared/StudentTable.h"
+#include "tests/support/PowerCut.h"
 #include "tests/support/SetupFixture.h"
 
 namespace setuptest {
@@ -239,6 +240,82 @@ TEST_F(WholeSaves, ASchoolSaveKilledInsideASettingsRewriteIsPutBackAtOnceWithout
     EXPECT_EQ(wrong, std::vector<std::string>());
     EXPECT_GE(kills, 8);
     EXPECT_GT(nested, 0) << "no kill left two journals over the reader settings";
+}
+
+// The school form's save cut by a power cut inside each of its flushes in turn (each journal
+// holding what its last finished flush made durable, its head as the save left it): the next
+// start puts the save back or finds it done, without a word, the settings and the record all
+// old or all new, and the next save stands (before: a cut in the flush of a group of writes
+// left a settings journal whose head counted entries the disk had lost: boxes at every start,
+// the school table and the settings closed to everyone, the reader settings half saved).
+TEST_F(WholeSaves, ASchoolSaveCutByAPowerCutInAnyFlushIsPutBackAndLocksNobodyOut) {
+    Start();
+    PutSettings();
+    const std::string files[3] = {dir.File("ini/ReaderSet.ini"), dir.File("ini/VEDiv.ini"),
+                                  dir.File("2012data/school.dbf")};
+    std::string before[3];
+    for (int i = 0; i < 3; ++i) before[i] = zvtest::ReadFileBytes(files[i]);
+    // The reader settings rewritten in place as well, under a journal of their own.
+    ASSERT_EQ(::link(files[0].c_str(), dir.File("ReaderSet-also.ini").c_str()), 0);
+    auto state = [&] {
+        std::string s;
+        TIniFile reader(dir.AnsiPath() + "ini\\ReaderSet.ini"), screen(dir.AnsiPath() + "ini\\VEDiv.ini");
+        for (const char* k : {"Reader", "Port", "Baud", "Parity", "Databit", "Stopbit", "OmrCount", "ScanSensorShow"})
+            s += std::string(k) + "=" + reader.ReadString("Set", k, "-") + " ";
+        s += "zipcode=" + screen.ReadString("screen", "zipcode", "-") + " ";
+        for (const char* f : {school::ONEEND, school::TWOEND, school::THREEEND, school::CTYPE, school::RPORT})
+            s += std::string(f) + "=" + SchoolField(f) + " ";
+        return s;
+    };
+    TschoolForm1* f = ChangedSchoolForm();
+    const std::vector<std::string> folders = {dir.File("ini"), dir.File("2012data"), dir.Path()};
+    // The save in a child, cut in its n-th flush (0: it ends): the child's exit code; its
+    // flushes when it ended.
+    long flushes = 0;
+    auto cutAt = [&](long n) {
+        const std::string out = dir.File("flushes");
+        const int code = zvtest::WaitChild(zvtest::StartChild([&] {
+            zvtest::powercut::ArmAt(n, folders);
+            f->SpeedButton2Click(f->SpeedButton2);
+            return zvtest::WriteFileBytes(out, std::to_string(zvtest::powercut::Flushes())) ? 0 : 1;
+        }));
+        if (code == 0) flushes = std::atol(dir.Read("flushes").c_str());
+        ::unlink(out.c_str());
+        return code;
+    };
+    const std::string oldState = state();
+    ASSERT_EQ(cutAt(0), 0);
+    const std::string newState = state();
+    ASSERT_NE(newState, oldState);
+    ASSERT_GE(flushes, 4);
+    const long all = flushes;
+    std::string after[3];
+    for (int i = 0; i < 3; ++i) after[i] = zvtest::ReadFileBytes(files[i]);
+    savejournal::SetSayHook(&Said);
+    std::vector<std::string> wrong;
+    for (long n = 1; n <= all; ++n) {
+        const std::string at = "cut in flush " + std::to_string(n) + ": ";
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(zvtest::WriteFileBytes(files[i], before[i]));
+        ASSERT_EQ(cutAt(n), 128 + SIGKILL) << at;
+        said.clear();
+        // The next start, then a plain open of each file.
+        PutBackKilledSchoolSave();
+        std::string why;
+        for (const std::string& file : files)
+            if (savejournal::Settle(file, &why) != 0) wrong.push_back(at + "refused: " + why);
+        for (const std::string& s : said) wrong.push_back(at + "said: " + s);
+        const std::string got = state();
+        if (got != oldState && got != newState) wrong.push_back(at + "mixed: " + got);
+        for (int i = 0; i < 3; ++i) {
+            const std::string bytes = zvtest::ReadFileBytes(files[i]);
+            if (bytes != before[i] && bytes != after[i]) wrong.push_back(at + files[i] + " half saved");
+        }
+        if (Journals() != 0) wrong.push_back(at + "journals left");
+        // The next save stands.
+        if (cutAt(0) != 0 || state() != newState) wrong.push_back(at + "the next save did not stand");
+    }
+    savejournal::SetSayHook(nullptr);
+    EXPECT_EQ(wrong, std::vector<std::string>()) << "old: " << oldState << "\nnew: " << newState;
 }
 
 // The same for a save that asks first: a colleague saved grade 3's count, which this form
