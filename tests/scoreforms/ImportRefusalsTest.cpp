@@ -2,7 +2,10 @@
 // What the engine cannot read, refused by the written-score, performance and semester
 // imports alike in the teacher's words, with the form as it was; and a text list saved under
 // an .xls name, read as the sheet it is.
+#include <algorithm>
 #include <functional>
+
+#include "platform/rtl/DateTime.h"
 
 #include "scores/jpcopy1.h"
 #include "scores/malcopy1.h"
@@ -81,6 +84,135 @@ TEST_F(ImportRefusals, ATextListNamedXlsIsReadAndSaved) {
     EXPECT_EQ(FieldOf(ExamScoreFile, ExamScoreFileName(Year, 5, 2, 2), 2, 1, "EABS"), "2");
     EXPECT_EQ(FieldOf(ExamScoreFile, ExamScoreFileName(Year, 5, 2, 2), 2, 2, "JU"), " 81.0000");
     CloseForm(f);
+}
+
+// UTF-16 bytes, with the byte-order mark, of a code-page text.
+std::string Utf16(const AnsiString& text, bool bigEndian) {
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t u : cp949::ToWide(text)) {
+        out += char(bigEndian ? u >> 8 : u & 0xFF);
+        out += char(bigEndian ? u & 0xFF : u >> 8);
+    }
+    return out;
+}
+
+// One list in the forms lists come in: as LibreOffice saves "Unicode text" (UTF-16 with its
+// mark, either byte order), in UTF-8 without a mark with "1반" cut in half, with CR-only line
+// ends, and with a quote at its start that never closes.
+std::vector<std::pair<const char*, std::string>> ListForms(const AnsiString& list) {
+    std::string cut = cp949::ToUtf8(list);
+    cut.erase(cut.find(cp949::ToUtf8("1반")) + 3, 1);
+    AnsiString crOnly = list;
+    crOnly.erase(std::remove(crOnly.begin(), crOnly.end(), '\n'), crOnly.end());
+    return {{"utf16le", Utf16(list, false)}, {"utf16be", Utf16(list, true)}, {"utf8 cut", cut},
+            {"cr", crOnly}, {"open quote", "\"" + list}};
+}
+
+// Every form of a list is read and saved by the written-score and performance imports, and
+// the semester import reads it as its code-page twin (before: UTF-16 refused as no workbook;
+// the cut character made the whole list code page, nothing stored and "저장이 모두
+// 끝났습니다."; CR-only ends one line; the open quote "String too large: ... characters").
+TEST_F(ImportRefusals, EveryFormOfAListIsReadAndSavedByEveryImport) {
+    StartGrade2();
+    const AnsiString written = "2012학년도 1학기 2학년 지필평가 교과목별 일람표\r\n교과목 : 수학    고사 : 1학기 중간고사\r\n"
+                               "번호\t1반\t2반\r\n1\t95.5\t병결\r\n2\t77\t81\r\n";
+    const AnsiString performance = "2012학년도 1학기 2학년 수행평가 일람표\r\n교과목 : 국어 영역 : 말하기 영역만점 : 20\r\n"
+                                   "번호\t1반\t2반\r\n1\t9.5\t12\r\n2\t7\t8\r\n";
+    for (const auto& [form, bytes] : ListForms(written)) {
+        SCOPED_TRACE(form);
+        const AnsiString path = ExamScoreFileName(Year, 5, 2, 2);
+        std::remove(dir.File(ScoreFileRel(5, 2, 2)).c_str());
+        auto* f = OpenForm<Tjpcopyform1>(&TMainForm::N22Click);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(LoadRefused(f, "목록.xls", bytes), "");
+        EXPECT_EQ(f->ComboBox4->Text(), "수학");
+        SaveYes(f);
+        EXPECT_EQ(LastMessage(), "저장이 모두 끝났습니다.");
+        EXPECT_EQ(FieldOf(ExamScoreFile, path, 1, 1, "JU"), " 95.5000");
+        EXPECT_EQ(FieldOf(ExamScoreFile, path, 2, 1, "EABS"), "2");
+        EXPECT_EQ(FieldOf(ExamScoreFile, path, 1, 2, "JU"), " 77.0000");
+        EXPECT_EQ(FieldOf(ExamScoreFile, path, 2, 2, "JU"), " 81.0000");
+        CloseForm(f);
+    }
+    for (const auto& [form, bytes] : ListForms(performance)) {
+        SCOPED_TRACE(form);
+        const AnsiString path = PerformanceScoreFileName(Year, 5, 2, 1);
+        std::remove(dir.File(Format("%ddata/c05-2-01.dbf", Year)).c_str());
+        auto* f = OpenForm<Tshcopyform1>(&TMainForm::N87Click);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(LoadRefused(f, "수행.xls", bytes), "");
+        EXPECT_EQ(f->Edit1->Text(), "말하기");
+        SaveYes(f);
+        EXPECT_EQ(LastMessage(), "저장이 모두 끝났습니다.");
+        EXPECT_EQ(FieldOf(PerformanceScoreFile, path, 1, 1, "ITEM1"), "    9.50");
+        EXPECT_EQ(FieldOf(PerformanceScoreFile, path, 2, 1, "ITEM1"), "   12.00");
+        EXPECT_EQ(FieldOf(PerformanceScoreFile, path, 1, 2, "ITEM1"), "    7.00");
+        EXPECT_EQ(FieldOf(PerformanceScoreFile, path, 2, 2, "ITEM1"), "    8.00");
+        CloseForm(f);
+    }
+    dir.Write("neistext/twin.xls", written);
+    const std::vector<AnsiString> twin = SheetTextLines(dir.AnsiPath() + "neistext\\twin.xls");
+    for (const auto& [form, bytes] : ListForms(written)) {
+        SCOPED_TRACE(form);
+        dir.Write("neistext/" + cp949::ToUtf8("학기말.xls"), bytes);
+        std::vector<AnsiString> lines = SheetTextLines(dir.AnsiPath() + "neistext\\" + "학기말.xls");
+        ASSERT_EQ(lines.size(), twin.size());
+        if (std::string(form) == "open quote") lines[0].erase(0, 1);
+        if (std::string(form) == "utf8 cut") lines[2] = "번호\t1반\t2반";
+        EXPECT_EQ(lines, twin);
+    }
+}
+
+// A date in a list is a date, as in a workbook's cell: the written-score and performance
+// imports store nothing for it, keep the earlier score and name it; the semester import reads
+// it as the date it is (before: "2026-05-12" was stored as 2026, "05/12" as 5).
+TEST_F(ImportRefusals, ADateInAListIsRefusedAndNamedAsAWorkbooksDateCell) {
+    StartGrade2();
+    Word year = 0, month = 0, day = 0;
+    DecodeDate(Date(), year, month, day);
+    const AnsiString thisYears = Format("%d-05-12", int(year));
+    const auto dated = [](const AnsiString& head, const char* a, const char* b) {
+        return head + "번호\t1반\t2반\r\n1\t" + a + "\t" + b + "\r\n2\t77\t8\r\n";
+    };
+    const AnsiString writtenHead = "2012학년도 1학기 2학년\r\n교과목 : 수학\r\n";
+    const AnsiString performanceHead = "2012학년도 1학기 2학년\r\n교과목 : 국어 영역 : 말하기 영역만점 : 20\r\n";
+    const auto named = [&](const AnsiString& message) {
+        EXPECT_NE(message.find("날짜 값: 2건"), AnsiString::npos) << message;
+        EXPECT_NE(message.find("1반 1번: 2026-05-12"), AnsiString::npos) << message;
+        EXPECT_NE(message.find("2반 1번: " + thisYears), AnsiString::npos) << message;
+    };
+    {
+        const AnsiString path = ExamScoreFileName(Year, 5, 2, 2);
+        auto* f = OpenForm<Tjpcopyform1>(&TMainForm::N22Click);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(LoadRefused(f, "전.xls", dated(writtenHead, "50", "50")), "");
+        SaveYes(f);
+        EXPECT_EQ(LoadRefused(f, "날짜.xls", dated(writtenHead, "2026-05-12", "05/12")), "");
+        SaveYes(f);
+        named(LastMessage());
+        EXPECT_EQ(FieldOf(ExamScoreFile, path, 1, 1, "JU"), " 50.0000");
+        EXPECT_EQ(FieldOf(ExamScoreFile, path, 2, 1, "JU"), " 50.0000");
+        EXPECT_EQ(FieldOf(ExamScoreFile, path, 1, 2, "JU"), " 77.0000");
+        CloseForm(f);
+    }
+    {
+        const AnsiString path = PerformanceScoreFileName(Year, 5, 2, 1);
+        auto* f = OpenForm<Tshcopyform1>(&TMainForm::N87Click);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(LoadRefused(f, "전.xls", dated(performanceHead, "15", "15")), "");
+        SaveYes(f);
+        EXPECT_EQ(LoadRefused(f, "날짜.xls", dated(performanceHead, "2026-05-12", "05/12")), "");
+        SaveYes(f);
+        named(LastMessage());
+        EXPECT_EQ(FieldOf(PerformanceScoreFile, path, 1, 1, "ITEM1"), "   15.00");
+        EXPECT_EQ(FieldOf(PerformanceScoreFile, path, 2, 1, "ITEM1"), "   15.00");
+        EXPECT_EQ(FieldOf(PerformanceScoreFile, path, 1, 2, "ITEM1"), "   77.00");
+        CloseForm(f);
+    }
+    dir.Write("neistext/" + cp949::ToUtf8("학기말.xls"), dated(writtenHead, "2026-05-12", "05/12"));
+    const std::vector<AnsiString> lines = SheetTextLines(dir.AnsiPath() + "neistext\\" + "학기말.xls");
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[3], "1\t2026-05-12\t" + thisYears);
 }
 
 }  // namespace
