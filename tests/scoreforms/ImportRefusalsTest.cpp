@@ -215,5 +215,33 @@ TEST_F(ImportRefusals, ADateInAListIsRefusedAndNamedAsAWorkbooksDateCell) {
     EXPECT_EQ(lines[3], "1\t2026-05-12\t" + thisYears);
 }
 
+// A list from which no score reaches a slot (here its line of class headings is missing, as
+// when a list's Korean was read in the wrong code) is never said to be saved: the written-
+// score and performance imports warn that nothing was stored (before: "저장이 모두
+// 끝났습니다.").
+TEST_F(ImportRefusals, ASaveThatStoresNoScoreSaysSo) {
+    StartGrade2();
+    const AnsiString nothing = "불러온 파일에서 반과 번호에 맞는 점수를 찾지 못해 저장한 점수가 없습니다.\r\n"
+                               "파일을 스프레드시트 프로그램에서 열어 번호 줄(번호, 1반, 2반 등)과 점수를 확인하세요.";
+    const AnsiString rows = "1\t95\t80\r\n2\t77\t81\r\n";
+    {
+        auto* f = OpenForm<Tjpcopyform1>(&TMainForm::N22Click);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(LoadRefused(f, "목록.xls", "2012학년도 1학기 2학년\r\n교과목 : 수학\r\n" + rows), "");
+        SaveYes(f);
+        EXPECT_EQ(LastMessage(), nothing);
+        EXPECT_EQ(dialogs->Calls.back().Flags, unsigned(MB_OK | MB_ICONWARNING));
+        CloseForm(f);
+    }
+    {
+        auto* f = OpenForm<Tshcopyform1>(&TMainForm::N87Click);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(LoadRefused(f, "수행.xls", "2012학년도 1학기 2학년\r\n교과목 : 국어 영역 : 말하기\r\n" + rows), "");
+        SaveYes(f);
+        EXPECT_EQ(LastMessage(), nothing);
+        CloseForm(f);
+    }
+}
+
 }  // namespace
 }  // namespace scoreformstest
