@@ -86,16 +86,6 @@ TEST_F(ImportRefusals, ATextListNamedXlsIsReadAndSaved) {
     CloseForm(f);
 }
 
-// UTF-16 bytes, with the byte-order mark, of a code-page text.
-std::string Utf16(const AnsiString& text, bool bigEndian) {
-    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-    for (char16_t u : cp949::ToWide(text)) {
-        out += char(bigEndian ? u >> 8 : u & 0xFF);
-        out += char(bigEndian ? u & 0xFF : u >> 8);
-    }
-    return out;
-}
-
 // One list in the forms lists come in: as LibreOffice saves "Unicode text" (UTF-16 with its
 // mark, either byte order), in UTF-8 without a mark with "1반" cut in half, with CR-only line
 // ends, and with a quote at its start that never closes.
@@ -104,8 +94,11 @@ std::vector<std::pair<const char*, std::string>> ListForms(const AnsiString& lis
     cut.erase(cut.find(cp949::ToUtf8("1반")) + 3, 1);
     AnsiString crOnly = list;
     crOnly.erase(std::remove(crOnly.begin(), crOnly.end(), '\n'), crOnly.end());
-    return {{"utf16le", Utf16(list, false)}, {"utf16be", Utf16(list, true)}, {"utf8 cut", cut},
-            {"cr", crOnly}, {"open quote", "\"" + list}};
+    return {{"utf16le", zvtest::Utf16WithMark(list, false)},
+            {"utf16be", zvtest::Utf16WithMark(list, true)},
+            {"utf8 cut", cut},
+            {"cr", crOnly},
+            {"open quote", "\"" + list}};
 }
 
 // Every form of a list is read and saved by the written-score and performance imports, and
@@ -181,34 +174,31 @@ TEST_F(ImportRefusals, ADateInAListIsRefusedAndNamedAsAWorkbooksDateCell) {
         EXPECT_NE(message.find("1반 1번: 2026-05-12"), AnsiString::npos) << message;
         EXPECT_NE(message.find("2반 1번: " + thisYears), AnsiString::npos) << message;
     };
-    {
-        const AnsiString path = ExamScoreFileName(Year, 5, 2, 2);
-        auto* f = OpenForm<Tjpcopyform1>(&TMainForm::N22Click);
-        ASSERT_NE(f, nullptr);
-        EXPECT_EQ(LoadRefused(f, "전.xls", dated(writtenHead, "50", "50")), "");
+    // Earlier scores saved with the form, then the dated list: what slots (1, 1), (2, 1) and
+    // (1, 2) then hold.
+    const auto savedOver = [&](auto* f, const AnsiString& head, const char* earlier, TScoreFileKind kind,
+                               const AnsiString& path, const char* field) {
+        std::vector<std::string> held;
+        if (!f) {
+            ADD_FAILURE() << "the form did not open";
+            return held;
+        }
+        EXPECT_EQ(LoadRefused(f, "전.xls", dated(head, earlier, earlier)), "");
         SaveYes(f);
-        EXPECT_EQ(LoadRefused(f, "날짜.xls", dated(writtenHead, "2026-05-12", "05/12")), "");
-        SaveYes(f);
-        named(LastMessage());
-        EXPECT_EQ(FieldOf(ExamScoreFile, path, 1, 1, "JU"), " 50.0000");
-        EXPECT_EQ(FieldOf(ExamScoreFile, path, 2, 1, "JU"), " 50.0000");
-        EXPECT_EQ(FieldOf(ExamScoreFile, path, 1, 2, "JU"), " 77.0000");
-        CloseForm(f);
-    }
-    {
-        const AnsiString path = PerformanceScoreFileName(Year, 5, 2, 1);
-        auto* f = OpenForm<Tshcopyform1>(&TMainForm::N87Click);
-        ASSERT_NE(f, nullptr);
-        EXPECT_EQ(LoadRefused(f, "전.xls", dated(performanceHead, "15", "15")), "");
-        SaveYes(f);
-        EXPECT_EQ(LoadRefused(f, "날짜.xls", dated(performanceHead, "2026-05-12", "05/12")), "");
+        EXPECT_EQ(LoadRefused(f, "날짜.xls", dated(head, "2026-05-12", "05/12")), "");
         SaveYes(f);
         named(LastMessage());
-        EXPECT_EQ(FieldOf(PerformanceScoreFile, path, 1, 1, "ITEM1"), "   15.00");
-        EXPECT_EQ(FieldOf(PerformanceScoreFile, path, 2, 1, "ITEM1"), "   15.00");
-        EXPECT_EQ(FieldOf(PerformanceScoreFile, path, 1, 2, "ITEM1"), "   77.00");
+        for (const auto& [cls, number] : {std::pair{1, 1}, std::pair{2, 1}, std::pair{1, 2}})
+            held.push_back(FieldOf(kind, path, cls, number, field));
         CloseForm(f);
-    }
+        return held;
+    };
+    EXPECT_EQ(savedOver(OpenForm<Tjpcopyform1>(&TMainForm::N22Click), writtenHead, "50", ExamScoreFile,
+                        ExamScoreFileName(Year, 5, 2, 2), "JU"),
+              (std::vector<std::string>{" 50.0000", " 50.0000", " 77.0000"}));
+    EXPECT_EQ(savedOver(OpenForm<Tshcopyform1>(&TMainForm::N87Click), performanceHead, "15", PerformanceScoreFile,
+                        PerformanceScoreFileName(Year, 5, 2, 1), "ITEM1"),
+              (std::vector<std::string>{"   15.00", "   15.00", "   77.00"}));
     dir.Write("neistext/" + cp949::ToUtf8("학기말.xls"), dated(writtenHead, "2026-05-12", "05/12"));
     const std::vector<AnsiString> lines = SheetTextLines(dir.AnsiPath() + "neistext\\" + "학기말.xls");
     ASSERT_EQ(lines.size(), 5u);

@@ -685,17 +685,6 @@ TEST_F(WorkbookConversion, ATextListNamedXlsIsReadAsItsLines) {
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
 
-// UTF-16 bytes, with the byte-order mark, of a code-page text.
-std::string Utf16(const AnsiString& text, bool bigEndian) {
-    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-    for (char16_t u : cp949::ToWide(text)) {
-        const char lo = char(u & 0xFF), hi = char(u >> 8);
-        out += bigEndian ? hi : lo;
-        out += bigEndian ? lo : hi;
-    }
-    return out;
-}
-
 // A list as spreadsheet programs save "Unicode text" (UTF-16 with its mark, either byte
 // order), one in UTF-8 without a mark whose character is cut in half, one of CR-only line
 // ends: each is read as its code-page twin (before: the first refused as "no workbook", the
@@ -716,11 +705,11 @@ TEST_F(WorkbookConversion, ListsOfEveryEncodingAndLineEndReadAsTheirTwin) {
         std::string Bytes;
         Rows Lines;
     } cases[] = {
-        {"utf16le.xls", Utf16(list, false), expected},
-        {"utf16be.xls", Utf16(list, true), expected},
+        {"utf16le.xls", zvtest::Utf16WithMark(list, false), expected},
+        {"utf16be.xls", zvtest::Utf16WithMark(list, true), expected},
         {"cut.xls", cut, {{"번호", "1?", "2반", ""}, expected[1], expected[2]}},
         {"cr.xls", crOnly, expected},
-        {"cr utf16.xls", Utf16(crOnly, false), expected},
+        {"cr utf16.xls", zvtest::Utf16WithMark(crOnly, false), expected},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -339,17 +339,13 @@ TEST_F(StudentImport, ARegisterListInEveryFormIsSavedAsItsWorkbookWouldBe) {
     cut.erase(cut.find(cp949::ToUtf8("현황")) + 5, 1);
     AnsiString crOnly = list;
     crOnly.erase(std::remove(crOnly.begin(), crOnly.end(), '\n'), crOnly.end());
-    const auto utf16 = [](const AnsiString& text, bool bigEndian) {
-        std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-        for (char16_t u : cp949::ToWide(text)) {
-            out += char(bigEndian ? u >> 8 : u & 0xFF);
-            out += char(bigEndian ? u & 0xFF : u >> 8);
-        }
-        return out;
-    };
     const std::pair<const char*, std::string> forms[] = {
-        {"code page", list},  {"utf16le", utf16(list, false)}, {"utf16be", utf16(list, true)},
-        {"utf8 cut", cut},    {"cr", crOnly},                  {"open quote", "\"" + list},
+        {"code page", list},
+        {"utf16le", zvtest::Utf16WithMark(list, false)},
+        {"utf16be", zvtest::Utf16WithMark(list, true)},
+        {"utf8 cut", cut},
+        {"cr", crOnly},
+        {"open quote", "\"" + list},
     };
     for (const auto& [form, bytes] : forms) {
         SCOPED_TRACE(form);
