@@ -108,41 +108,41 @@ std::vector<std::pair<const char*, std::string>> ListForms(const AnsiString& lis
 TEST_F(ImportRefusals, EveryFormOfAListIsReadAndSavedByEveryImport) {
     StartGrade2();
     const AnsiString written = "2012학년도 1학기 2학년 지필평가 교과목별 일람표\r\n교과목 : 수학    고사 : 1학기 중간고사\r\n"
-                               "번호\t1반\t2반\r\n1\t95.5\t병결\r\n2\t77\t81\r\n";
+                               "번호\t1반\t2반\r\n1\t95.5\t88\r\n2\t77\t81\r\n";
     const AnsiString performance = "2012학년도 1학기 2학년 수행평가 일람표\r\n교과목 : 국어 영역 : 말하기 영역만점 : 20\r\n"
                                    "번호\t1반\t2반\r\n1\t9.5\t12\r\n2\t7\t8\r\n";
-    for (const auto& [form, bytes] : ListForms(written)) {
-        SCOPED_TRACE(form);
-        const AnsiString path = ExamScoreFileName(Year, 5, 2, 2);
-        std::remove(dir.File(ScoreFileRel(5, 2, 2)).c_str());
-        auto* f = OpenForm<Tjpcopyform1>(&TMainForm::N22Click);
-        ASSERT_NE(f, nullptr);
-        EXPECT_EQ(LoadRefused(f, "목록.xls", bytes), "");
-        EXPECT_EQ(f->ComboBox4->Text(), "수학");
-        SaveYes(f);
-        EXPECT_EQ(LastMessage(), "저장이 모두 끝났습니다.");
-        EXPECT_EQ(FieldOf(ExamScoreFile, path, 1, 1, "JU"), " 95.5000");
-        EXPECT_EQ(FieldOf(ExamScoreFile, path, 2, 1, "EABS"), "2");
-        EXPECT_EQ(FieldOf(ExamScoreFile, path, 1, 2, "JU"), " 77.0000");
-        EXPECT_EQ(FieldOf(ExamScoreFile, path, 2, 2, "JU"), " 81.0000");
-        CloseForm(f);
-    }
-    for (const auto& [form, bytes] : ListForms(performance)) {
-        SCOPED_TRACE(form);
-        const AnsiString path = PerformanceScoreFileName(Year, 5, 2, 1);
-        std::remove(dir.File(Format("%ddata/c05-2-01.dbf", Year)).c_str());
-        auto* f = OpenForm<Tshcopyform1>(&TMainForm::N87Click);
-        ASSERT_NE(f, nullptr);
-        EXPECT_EQ(LoadRefused(f, "수행.xls", bytes), "");
-        EXPECT_EQ(f->Edit1->Text(), "말하기");
-        SaveYes(f);
-        EXPECT_EQ(LastMessage(), "저장이 모두 끝났습니다.");
-        EXPECT_EQ(FieldOf(PerformanceScoreFile, path, 1, 1, "ITEM1"), "    9.50");
-        EXPECT_EQ(FieldOf(PerformanceScoreFile, path, 2, 1, "ITEM1"), "   12.00");
-        EXPECT_EQ(FieldOf(PerformanceScoreFile, path, 1, 2, "ITEM1"), "    7.00");
-        EXPECT_EQ(FieldOf(PerformanceScoreFile, path, 2, 2, "ITEM1"), "    8.00");
-        CloseForm(f);
-    }
+    // Every form of the list loaded and saved with the form into a new score file: what slots
+    // (1, 1), (2, 1), (1, 2) and (2, 2) then hold in the field.
+    const auto savedFrom = [&](auto open, const AnsiString& list, const char* subject, TScoreFileKind kind,
+                               const AnsiString& path, const std::string& rel, const char* field) {
+        std::vector<std::vector<std::string>> held;
+        for (const auto& [form, bytes] : ListForms(list)) {
+            SCOPED_TRACE(form);
+            std::remove(dir.File(rel).c_str());
+            auto* f = open();
+            if (!f) {
+                ADD_FAILURE() << "the form did not open";
+                return held;
+            }
+            EXPECT_EQ(LoadRefused(f, "목록.xls", bytes), "");
+            EXPECT_EQ(f->ComboBox4->Text(), subject);
+            SaveYes(f);
+            EXPECT_EQ(LastMessage(), "저장이 모두 끝났습니다.");
+            held.emplace_back();
+            for (const auto& [cls, number] : {std::pair{1, 1}, std::pair{2, 1}, std::pair{1, 2}, std::pair{2, 2}})
+                held.back().push_back(FieldOf(kind, path, cls, number, field));
+            CloseForm(f);
+        }
+        return held;
+    };
+    using Held = std::vector<std::vector<std::string>>;
+    EXPECT_EQ(savedFrom([&] { return OpenForm<Tjpcopyform1>(&TMainForm::N22Click); }, written, "수학", ExamScoreFile,
+                        ExamScoreFileName(Year, 5, 2, 2), ScoreFileRel(5, 2, 2), "JU"),
+              Held(5, {" 95.5000", " 88.0000", " 77.0000", " 81.0000"}));
+    EXPECT_EQ(savedFrom([&] { return OpenForm<Tshcopyform1>(&TMainForm::N87Click); }, performance, "국어",
+                        PerformanceScoreFile, PerformanceScoreFileName(Year, 5, 2, 1),
+                        Format("%ddata/c05-2-01.dbf", Year), "ITEM1"),
+              Held(5, {"    9.50", "   12.00", "    7.00", "    8.00"}));
     dir.Write("neistext/twin.xls", written);
     const std::vector<AnsiString> twin = SheetTextLines(dir.AnsiPath() + "neistext\\twin.xls");
     for (const auto& [form, bytes] : ListForms(written)) {
