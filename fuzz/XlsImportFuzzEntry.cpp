@@ -5,9 +5,21 @@
 #include "FuzzInputFile.h"
 #include "spreadsheet/BiffAdapter.h"
 #include "spreadsheet/DarAvodExcel.h"
+#include "spreadsheet/TextList.h"
 
 int ZvFuzzXlsImportInput(const std::uint8_t* data, std::size_t size) {
-    const AnsiString file = zvfuzz::InputFile("in.xls", data, size);
+    AnsiString file = zvfuzz::InputFile("in.xls", data, size);
+    // A text list goes the imports' way: read into a workbook, which the component imports.
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    if (IsTextListHead(bytes.substr(0, 4096))) {
+        TMemoryStream book;
+        try {
+            TextListToWorkbook(TextListText(bytes), &book);
+        } catch (const Exception&) {
+            return 0;
+        }
+        file = zvfuzz::InputFile("list.xls", static_cast<const std::uint8_t*>(book.Memory()), std::size_t(book.Size()));
+    }
     ZIzeDavudaVeda grid(nullptr);
     TDarAvodExcelIO io(nullptr);
     io.SezIzeDavudaVeda(&grid);

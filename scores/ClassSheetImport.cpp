@@ -127,6 +127,13 @@ bool TImportSaveReport::RefuseNoScore(const TSheetScoreCell& cell) {
 }
 
 void TImportSaveReport::Show(const AnsiString& doneText) const {
+    // A sheet that gave no score at all is no finished save, whatever else it did.
+    if (Clean() && Written == 0) {
+        Application->MessageBox("불러온 파일에서 반과 번호에 맞는 점수를 찾지 못해 저장한 점수가 없습니다.\r\n"
+                                "파일을 스프레드시트 프로그램에서 열어 번호 줄(번호, 1반, 2반 등)과 점수를 확인하세요." + Note,
+                                "사용자 확인", MB_OK | MB_ICONWARNING);
+        return;
+    }
     if (Clean()) {
         Application->MessageBox(doneText + Note, "사용자 확인", MB_OK);
         return;

@@ -106,7 +106,8 @@ struct TImportSaveReport {
     // Ends the save: commits it when nothing kept it from finishing, else puts every file
     // back and notes why.
     void Finish(TScoreSave& save);
-    // The closing message: done when clean, else what was left out, how many of each kind
+    // The closing message: done when clean and a value was stored, a warning when none was,
+    // else what was left out, how many of each kind
     // and the class and number of each (in a box that scrolls where they are many); the note
     // after either when the save stands.
     void Show(const AnsiString& doneText) const;

@@ -22,6 +22,7 @@
 #include "platform/system/Windows.h"
 #include "spreadsheet/BiffAdapter.h"
 #include "spreadsheet/BiffMessages.h"
+#include "spreadsheet/TextList.h"
 #include "spreadsheet/UBiffRecords.h"
 #include "spreadsheet/UXlsxReader.h"
 #include "spreadsheet/UZipArchive.h"
@@ -268,41 +269,6 @@ TWorkbookBytes MarkupKindOf(std::string head) {
     return TWorkbookBytes::Other;
 }
 
-// A text list: no control bytes but line ends and tabs, and a tab or a comma between fields.
-// Text that begins with a tag is markup, whatever it holds.
-bool IsTextList(const std::string& head) {
-    bool fields = false;
-    for (unsigned char c : head) {
-        if (c == '\t' || c == ',') fields = true;
-        else if ((c < 0x20 && c != '\r' && c != '\n') || c == 0x7F) return false;
-    }
-    const std::size_t first = head.find_first_not_of(" \t\r\n", head.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0);
-    return fields && first != std::string::npos && head[first] != '<';
-}
-
-// Whether the bytes are UTF-8 throughout (ASCII is too); a character cut at the end passes.
-bool IsUtf8(const std::string& bytes) {
-    for (std::size_t i = 0; i < bytes.size();) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        const std::size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 && c >= 0xC2 ? 2 : (c & 0xF0) == 0xE0 ? 3
-                                         : (c & 0xF8) == 0xF0 && c <= 0xF4  ? 4 : 0;
-        if (n == 0) return false;
-        for (std::size_t k = 1; k < n; ++k)
-            if (i + k < bytes.size() && (static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
-        i += n;
-    }
-    return true;
-}
-
-// A list read into a sheet keeps what fits in it, as a spreadsheet program does: the cells
-// past its 65536 rows and 256 columns are left out.
-class TSheetOfList : public TBiffFile {
-public:
-    void SetCellValue(Integer row, Integer col, const TBiffVariant& value) override {
-        if (row <= 65536 && col <= 256) TBiffFile::SetCellValue(row, col, value);
-    }
-};
-
 // The file's bytes, at most limit + 1 of them.
 bool ReadBytes(const AnsiString& fileName, std::string& bytes, UInt64 limit) {
     std::FILE* f = std::fopen(ResolvePath(fileName).c_str(), "rb");
@@ -328,7 +294,7 @@ TWorkbookBytes WorkbookBytesOf(const AnsiString& fileName) {
     if (n >= 4 && std::equal(bytes, bytes + 4, zip)) return TWorkbookBytes::Zip;
     const TWorkbookBytes markup = MarkupKindOf(std::string(head, n));
     if (markup != TWorkbookBytes::Other) return markup;
-    return IsTextList(std::string(head, n)) ? TWorkbookBytes::Text : TWorkbookBytes::Other;
+    return IsTextListHead(std::string(head, n)) ? TWorkbookBytes::Text : TWorkbookBytes::Other;
 }
 
 TReadableWorkbook::TReadableWorkbook(const AnsiString& fileName, std::function<void()> whileWaiting)
@@ -383,20 +349,11 @@ void TReadableWorkbook::ReadTextList(const AnsiString& fileName) {
     const UInt64 limit = UInt64(64) << 20;
     if (!ReadBytes(fileName, bytes, limit)) return;  // the engine says what is wrong
     if (bytes.size() > limit) throw EWorkbookUnreadable(NotAWorkbookRefusal(fileName));
-    const bool bom = bytes.rfind("\xEF\xBB\xBF", 0) == 0;
-    if (bom) bytes.erase(0, 3);
-    // UTF-8 where it is valid as that, else the code page, as a spreadsheet program guesses.
-    const AnsiString text = bom || IsUtf8(bytes) ? cp949::FromUtf8(bytes) : AnsiString(bytes);
-    const char delimiter = text.substr(0, 4096).find('\t') != AnsiString::npos ? '\t' : ',';
-    TSheetOfList list;
-    list.Connect();
-    list.NewFile(1);
-    TStringStream in(text);
-    // Every field is kept as the text it is: a number reads the same as a text, and "3/12"
-    // or "2012.03.02" stays what the list says.
-    LoadFromTextDelim(&in, list, delimiter, 1, 1, std::vector<XLSColumnImportTypes>(256, xct_text));
-    workbook_ = std::make_unique<TMemoryStream>();
-    list.GetTWorkbook()->SaveToStream(workbook_.get());
+    const AnsiString text = TextListText(bytes);
+    std::string().swap(bytes);
+    auto stream = std::make_unique<TMemoryStream>();
+    TextListToWorkbook(text, stream.get());
+    workbook_ = std::move(stream);
 }
 
 TStream* TReadableWorkbook::WorkbookStream() const {

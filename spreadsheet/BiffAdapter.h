@@ -2,7 +2,9 @@
 // The workbook file object: the spreadsheet file interface over the engine's own workbook
 // model, turning the interface's 1-based sheets, rows and columns into the model's 0-based
 // ones; and the adapter component that hands such objects out.
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "spreadsheet/BiffBaseTemplateStore.h"
@@ -416,10 +418,15 @@ bool DreTryStrToDateTime(const WideString& text, TDateTime& value, WideString& f
 
 enum XLSColumnImportTypes { xct_general, xct_text, xct_skip };
 
+// Cuts code-page text into fields and hands each that is not empty to take, with its row and
+// column from 0. Lines end with LF, CR LF or a CR alone. A field that begins with a quote
+// runs to the quote before a delimiter or a line end that ends it ("" inside is one quote,
+// and the delimiter, CR and LF are ordinary there); a quote that nothing ends is an ordinary
+// character of its field, as spreadsheet programs read it. Time linear in the text's length.
+void ForEachDelimitedField(std::string_view text, char delimiter,
+                           const std::function<void(Integer row, Integer col, const AnsiString& field)>& take);
 // Reads code-page text from the stream's position into the active sheet, its first field at
-// (firstRow, firstCol). Fields may be quoted ("" inside is one quote, and the delimiter, CR
-// and LF are ordinary there); lines end with LF; other CRs are ignored. An empty field
-// writes nothing. columnTypes[c - firstCol] says how a column is stored (general beyond it).
+// (firstRow, firstCol), cut as ForEachDelimitedField cuts it. An empty field writes nothing. columnTypes[c - firstCol] says how a column is stored (general beyond it).
 void LoadFromTextDelim(TStream* stream, TWorkbookFile& workbook, char delimiter, Integer firstRow, Integer firstCol,
                        const std::vector<XLSColumnImportTypes>& columnTypes);
 // Writes the cells of the range as displayed, quoted where they hold the delimiter, a quote

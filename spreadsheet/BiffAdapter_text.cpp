@@ -2,6 +2,8 @@
 // the active sheet.
 #include <algorithm>
 #include <cctype>
+#include <functional>
+#include <string_view>
 
 #include "platform/rtl/Cp949.h"
 #include "platform/rtl/SysUtils.h"
@@ -168,50 +170,86 @@ void TBiffFile::SetCellValueAndFmt(Integer row, Integer col, const TBiffVariant&
 
 // ---- Delimited text -------------------------------------------------------------------------
 
-void LoadFromTextDelim(TStream* stream, TWorkbookFile& workbook, char delimiter, Integer firstRow, Integer firstCol,
-                       const std::vector<XLSColumnImportTypes>& columnTypes) {
-    std::vector<Byte> bytes(std::size_t(std::max<Int64>(stream->Size() - stream->Position(), 0)));
-    if (!bytes.empty()) bytes.resize(std::size_t(stream->Read(bytes.data(), Int64(bytes.size()))));
+namespace {
+
+// Where a field that begins with a quote ends: a quote that stands, after an even number of
+// quotes ("" is one quote), before a delimiter, a line end or the end of the text. A text
+// in which no such quote follows the opening one has none for any later opening either,
+// except one that closes at once (""), so that is all a later field looks at.
+class TQuoteCloser {
+public:
+    TQuoteCloser(std::string_view text, char delimiter) : text_(text), delimiter_(delimiter) {}
+    // The closing quote's index for the opening quote at open; npos where nothing closes it.
+    std::size_t Find(std::size_t open) {
+        std::size_t end = RunEnd(open);
+        if ((end - open) % 2 == 0 && EndsField(end)) return end - 1;
+        if (open >= noneFrom_) return std::string_view::npos;
+        for (std::size_t at = text_.find('"', end); at != std::string_view::npos; at = text_.find('"', end)) {
+            end = RunEnd(at);
+            if ((end - at) % 2 == 1 && EndsField(end)) return end - 1;
+        }
+        noneFrom_ = open;
+        return std::string_view::npos;
+    }
+
+private:
+    std::size_t RunEnd(std::size_t at) const {
+        while (at < text_.size() && text_[at] == '"') ++at;
+        return at;
+    }
+    bool EndsField(std::size_t at) const {
+        return at == text_.size() || text_[at] == delimiter_ || text_[at] == '\r' || text_[at] == '\n';
+    }
+
+    std::string_view text_;
+    char delimiter_;
+    std::size_t noneFrom_ = std::string_view::npos;
+};
+
+}  // namespace
+
+void ForEachDelimitedField(std::string_view text, char delimiter,
+                           const std::function<void(Integer row, Integer col, const AnsiString& field)>& take) {
+    TQuoteCloser closer(text, delimiter);
+    Integer row = 0, col = 0;
+    AnsiString field;
     std::size_t pos = 0;
-    Integer row = firstRow, col = firstCol;
-    const auto store = [&](const AnsiString& field) {
-        const std::size_t kind = std::size_t(col - firstCol);
-        const WideString w = cp949::ToWide(field);
-        const XLSColumnImportTypes type = kind < columnTypes.size() ? columnTypes[kind] : xct_general;
-        if (type == xct_text) workbook.SetCellValue(row, col, w);
-        else if (type == xct_general) workbook.SetCellString(row, col, w, WideString(), WideString());
-    };
-    while (pos < bytes.size()) {
-        const char c = char(bytes[pos]);
-        if (c == '"') {
-            AnsiString field;
-            for (++pos; pos < bytes.size(); ++pos) {
-                if (bytes[pos] != '"') {
-                    field += char(bytes[pos]);
-                } else if (pos + 1 < bytes.size() && bytes[pos + 1] == '"') {
-                    field += '"';
-                    ++pos;
-                } else {
-                    ++pos;
-                    break;
-                }
-            }
-            store(field);
-        } else if (c == delimiter) {
+    while (pos < text.size()) {
+        const char c = text[pos];
+        if (c == delimiter) {
             ++pos;
             ++col;
-        } else if (c == '\n') {
-            ++pos;
+        } else if (c == '\n' || c == '\r') {
+            pos += c == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n' ? 2 : 1;
             ++row;
-            col = firstCol;
-        } else if (c == '\r') {
-            ++pos;
+            col = 0;
+        } else if (const std::size_t close = c == '"' ? closer.Find(pos) : std::string_view::npos;
+                   close != std::string_view::npos) {
+            field.clear();
+            for (std::size_t i = pos + 1; i < close; ++i) {
+                field += text[i];
+                if (text[i] == '"' && i + 1 < close && text[i + 1] == '"') ++i;
+            }
+            if (!field.empty()) take(row, col, field);
+            pos = close + 1;
         } else {
-            const std::size_t start = pos;
-            while (pos < bytes.size() && char(bytes[pos]) != delimiter && bytes[pos] != '\r' && bytes[pos] != '\n') ++pos;
-            store(AnsiString(reinterpret_cast<const char*>(&bytes[start]), pos - start));
+            // Up to the delimiter or the line's end; a quote nothing closes is the field's own.
+            const std::size_t stop = std::min(text.find_first_of(AnsiString{delimiter, '\r', '\n'}, pos), text.size());
+            take(row, col, AnsiString(text.substr(pos, stop - pos)));
+            pos = stop;
         }
     }
+}
+
+void LoadFromTextDelim(TStream* stream, TWorkbookFile& workbook, char delimiter, Integer firstRow, Integer firstCol,
+                       const std::vector<XLSColumnImportTypes>& columnTypes) {
+    AnsiString bytes(std::size_t(std::max<Int64>(stream->Size() - stream->Position(), 0)), '\0');
+    if (!bytes.empty()) bytes.resize(std::size_t(stream->Read(bytes.data(), Int64(bytes.size()))));
+    ForEachDelimitedField(bytes, delimiter, [&](Integer r, Integer c, const AnsiString& field) {
+        const XLSColumnImportTypes type = std::size_t(c) < columnTypes.size() ? columnTypes[std::size_t(c)] : xct_general;
+        if (type == xct_text) workbook.SetCellValue(firstRow + r, firstCol + c, cp949::ToWide(field));
+        else if (type == xct_general) workbook.SetCellString(firstRow + r, firstCol + c, cp949::ToWide(field), WideString(), WideString());
+    });
 }
 
 void SaveRangeAsTextDelim(TStream* stream, TWorkbookFile& workbook, char delimiter, const TBiffCellRange& range) {

@@ -66,7 +66,8 @@ TEST(TextDelim, ReadsFieldsQuotesAndLines) {
         {"\"two\nlines\",x", {{1, 1, "T:two\nlines"}, {1, 2, "T:x"}}},
         {"a\r\nb\r\n", {{1, 1, "T:a"}, {2, 1, "T:b"}}},
         {"a\nb\n", {{1, 1, "T:a"}, {2, 1, "T:b"}}},
-        {"a\rb\rc", {{1, 1, "T:c"}, {2, 1, ""}}},  // one row: each field over the last
+        {"a\rb\rc", {{1, 1, "T:a"}, {2, 1, "T:b"}, {3, 1, "T:c"}}},  // CR-only line ends
+        {"\"a,b\nc,d", {{1, 1, "T:\"a"}, {1, 2, "T:b"}, {2, 1, "T:c"}, {2, 2, "T:d"}}},  // a quote never closed
         {"x,y", {{1, 1, "T:x"}, {1, 2, "T:y"}}},
         {"z", {{1, 1, "T:z"}}},
         {"1,,3", {{1, 1, "N:1"}, {1, 2, "T:kept"}, {1, 3, "N:3"}}},

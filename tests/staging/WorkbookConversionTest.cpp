@@ -14,12 +14,15 @@
 
 #include "grid/DarAvod.h"
 #include "platform/controls/ComCtrls.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/storage/StructuredStorage.h"
 #include "platform/system/FileUrl.h"
 #include "platform/system/Windows.h"
 #include "scores/ImportStaging.h"
 #include "scores/WorkbookConversion.h"
 #include "scores/malcopy1.h"
+#include "spreadsheet/TextList.h"
+#include "spreadsheet/UBiffNumFormat.h"
 #include "spreadsheet/UBiffRecords.h"
 #include "tests/support/ControlsFixture.h"
 #include "tests/support/TestSupport.h"
@@ -650,7 +653,7 @@ TEST_F(WorkbookConversion, ATextListNamedXlsIsReadAsItsLines) {
     } cases[] = {
         {"utf8.xls", "\xEF\xBB\xBF" + u8, {{"번호", "성명", "점수", ""}, {"1", "김가람", "95.5", ""}, {"2", "이나래", "병결", ""}}},
         {"utf8 no mark.xls", u8, {{"번호", "성명", "점수", ""}, {"1", "김가람", "95.5", ""}, {"2", "이나래", "병결", ""}}},
-        {"cp949.xls", "번호\t성명\t점수\n1\t김가람\t3/12\n", {{"번호", "성명", "점수", ""}, {"1", "김가람", "3/12", ""}}},
+        {"cp949.xls", "번호\t성명\t점수\n1\t김가람\t2012.03.02\n", {{"번호", "성명", "점수", ""}, {"1", "김가람", "2012.03.02", ""}}},
         {"쉼표.xls", quoted, {{"번호", "성명", "점수", ""}, {"1", "김, 가람", "95.5", ""}, {"2", "\"나래\"", "병결", ""}}},
     };
     for (const auto& c : cases) {
@@ -680,6 +683,258 @@ TEST_F(WorkbookConversion, ATextListNamedXlsIsReadAsItsLines) {
     EXPECT_EQ(rows.back()[0], "65536");
     EXPECT_EQ(runs.Runs, 0);
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+}
+
+// A list as spreadsheet programs save "Unicode text" (UTF-16 with its mark, either byte
+// order), one in UTF-8 without a mark whose character is cut in half, one of CR-only line
+// ends: each is read as its code-page twin (before: the first refused as "no workbook", the
+// second read whole as the code page, "1반" as "1諛?", the third one line, each field over the
+// last).
+TEST_F(WorkbookConversion, ListsOfEveryEncodingAndLineEndReadAsTheirTwin) {
+    TScriptedRuns runs;
+    const AnsiString list = "번호\t1반\t2반\r\n1\t95.5\t병결\r\n2\t김가람\t81\r\n";
+    const Rows expected = Read(Plant(list, "목록.xls"));
+    ASSERT_EQ(expected, (Rows{{"번호", "1반", "2반", ""}, {"1", "95.5", "병결", ""}, {"2", "김가람", "81", ""}}));
+    // "1반" with the last byte of 반 gone.
+    std::string cut = cp949::ToUtf8(list);
+    cut.erase(cut.find(cp949::ToUtf8("1반")) + 3, 1);
+    AnsiString crOnly = list;
+    crOnly.erase(std::remove(crOnly.begin(), crOnly.end(), '\n'), crOnly.end());
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        Rows Lines;
+    } cases[] = {
+        {"utf16le.xls", zvtest::Utf16WithMark(list, false), expected},
+        {"utf16be.xls", zvtest::Utf16WithMark(list, true), expected},
+        {"cut.xls", cut, {{"번호", "1?", "2반", ""}, expected[1], expected[2]}},
+        {"cr.xls", crOnly, expected},
+        {"cr utf16.xls", zvtest::Utf16WithMark(crOnly, false), expected},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const AnsiString file = Plant(c.Bytes, c.Name);
+        EXPECT_EQ(WorkbookBytesOf(file), TWorkbookBytes::Text);
+        EXPECT_EQ(Read(file), c.Lines);
+    }
+    // A code-page list stays one: its Korean reads as UTF-8 at a few characters at most.
+    EXPECT_EQ(Read(Plant(AnsiString("번호\t성명\t반\r\n1\t김가람\t1반\r\n"), "cp949.xls"))[1][1], "김가람");
+    EXPECT_EQ(runs.Runs, 0);
+}
+
+// A quote that opens a field and never closes is the field's own character, as LibreOffice
+// reads it; a quote that closes lines later holds them in its field (the staging shows a
+// line break in a cell as CR LF). Every later line is
+// read, whatever the list's size (before: the rest of the list was one field, refused as
+// "String too large: ... characters"; quadratic in the number of such quotes).
+TEST_F(WorkbookConversion, AQuoteThatNeverClosesIsTheFieldsOwn) {
+    TScriptedRuns runs;
+    const struct {
+        const char* Name;
+        const char* Text;
+        Rows Lines;
+    } cases[] = {
+        {"open.xls", "번호\t1반\r\n1\t\"95\t80\r\n2\t77\t81\r\n",
+         {{"번호", "1반", "", ""}, {"1", "\"95", "80", ""}, {"2", "77", "81", ""}}},
+        {"closes later.xls", "a\t\"95\n77\"\t81\n3\t\"x\"\"y\"\t1\n4\t\"a\"b\"c\"\t2\n",
+         {{"a", "95\r\n77", "81", ""}, {"3", "x\"y", "1", ""}, {"4", "a\"b\"c", "2", ""}}},
+        {"open comma.xls", "번호,1반\n1,\"95,80\n2,\"\",81\n",
+         {{"번호", "1반", "", ""}, {"1", "\"95", "80", ""}, {"2", "", "81", ""}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(Read(Plant(c.Text, c.Name)), c.Lines);
+    }
+    // A quote at the list's start that never closes: the list is read whole.
+    std::string openAtStart = "\"번호\t1반\n";
+    for (int r = 1; r <= 20000; ++r) openAtStart += "1\t95\n";
+    const Rows all = Read(Plant(openAtStart, "open at start.xls"));
+    ASSERT_EQ(all.size(), 20001u);
+    EXPECT_EQ(all[0][0], "\"번호");
+    EXPECT_EQ(all.back(), (std::vector<AnsiString>{"1", "95", ""}));
+    // Many quotes that never close, and one 6 MB field that does.
+    std::string many = "번호\t1반\n";
+    for (int r = 1; r <= 40000; ++r) many += std::to_string(r % 80 + 1) + "\t\"" + std::to_string(r) + "\t7\n";
+    const Rows rows = Read(Plant(many, "many.xls"));
+    ASSERT_EQ(rows.size(), 40001u);
+    EXPECT_EQ(rows.back(), (std::vector<AnsiString>{"1", "\"40000", "7", ""}));
+    const std::string huge = "번호\t1반\n1\t\"" + std::string(6 << 20, 'x') + "\"\t80\n2\t77\n";
+    const Rows hugeRows = Read(Plant(huge, "huge.xls"));
+    ASSERT_EQ(hugeRows.size(), 3u);
+    // A cell holds 32767 characters: the rest is left out, as a spreadsheet program does.
+    EXPECT_EQ(hugeRows[1][1], AnsiString(32767, 'x'));
+    EXPECT_EQ(hugeRows[1][2], "80");
+    EXPECT_EQ(hugeRows[2], (std::vector<AnsiString>{"2", "77", "", ""}));
+    EXPECT_EQ(runs.Runs, 0);
+}
+
+// A list's fields read as LibreOffice (ko-KR, special numbers detected) reads the same list:
+// a number is a number, a date a date, a time a time, 참 and 거짓 truth values, anything else
+// a text (before: every field a text, so "2026-05-12" reached the imports as the mark 2026).
+struct TFieldForm {
+    const char* Field;
+    TListField::TKind Kind;
+    double Value;
+    bool Plain;
+};
+// Field forms and how LibreOffice 7.4 reads each in a tab-separated list (ko-KR, special
+// numbers detected, quoted fields not forced to texts).
+std::vector<TFieldForm> FieldForms() {
+    using K = TListField;
+    Word year = 0, month = 0, day = 0;
+    DecodeDate(Date(), year, month, day);
+    const auto on = [](int y, int m, int d) { return double(EncodeDate(y, m, d)); };
+    return {
+        {"85", K::Number, 85, true},
+        {"85.50", K::Number, 85.5, true},
+        {"06234", K::Number, 6234, true},
+        {"-3", K::Number, -3, true},
+        {" 85 ", K::Number, 85, true},
+        {"+5", K::Number, 5, false},
+        {"1e3", K::Number, 1000, false},
+        {"1,234", K::Number, 1234, false},
+        {"12,345,678.5", K::Number, 12345678.5, false},
+        {".5", K::Number, 0.5, false},
+        {"5.", K::Number, 5, false},
+        {"85%", K::Number, 0.85, false},
+        {"-5 %", K::Number, -0.05, false},
+        {"(1,234)", K::Number, -1234, false},
+        {"1 1/2", K::Number, 1.5, false},
+        {"5.12", K::Number, 5.12, true},
+        {"2026-05-12", K::Date, on(2026, 5, 12), false},
+        {"  2026-5-2  ", K::Date, on(2026, 5, 2), false},
+        {"26-05-12", K::Date, on(2026, 5, 12), false},
+        {"1-2-3", K::Date, on(2001, 2, 3), false},
+        {"2026/05/12", K::Date, on(2026, 5, 12), false},
+        {"05/12/26", K::Date, on(2005, 12, 26), false},
+        {"05/12", K::Date, on(year, 5, 12), false},
+        {"3/4", K::Date, on(year, 3, 4), false},
+        {"12-31", K::Date, on(year, 12, 31), false},
+        {"2026-05-12 10:30", K::Date, on(2026, 5, 12) + 10.5 / 24, false},
+        {"2026-05-12T10:30", K::Date, on(2026, 5, 12) + 10.5 / 24, false},
+        {"10:30", K::Time, 10.5 / 24, false},
+        {"00:54", K::Time, 54.0 / 1440, false},
+        {"1:30 오후", K::Time, 13.5 / 24, false},
+        {"24:00", K::Time, 1, false},
+        {"참", K::Truth, 1, false},
+        {"거짓", K::Truth, 0, false},
+        // Texts: what the Korean locale reads as no number and no date.
+        {"TRUE", K::Text, 0, false},
+        {"2012.03.02", K::Text, 0, false},
+        {"2026. 5. 12.", K::Text, 0, false},
+        {"2026년 5월 12일", K::Text, 0, false},
+        {"12/31/2026", K::Text, 0, false},
+        {"5/12/2026", K::Text, 0, false},
+        {"2026-02-30", K::Text, 0, false},
+        {"31-12", K::Text, 0, false},
+        {"2026-5", K::Text, 0, false},
+        {"13/45", K::Text, 0, false},
+        {"0/0", K::Text, 0, false},
+        {"25:61", K::Text, 0, false},
+        {"1:60", K::Text, 0, false},
+        {"10:30 2026-05-12", K::Text, 0, false},
+        {"오전 1:30", K::Text, 0, false},
+        {"12:30 PM", K::Text, 0, false},
+        {"7,5", K::Text, 0, false},
+        {"1,23", K::Text, 0, false},
+        {"1 000", K::Text, 0, false},
+        {"1.5e3%", K::Text, 0, false},
+        {"-(5)", K::Text, 0, false},
+        {"1 1/2x", K::Text, 0, false},
+        {"1e", K::Text, 0, false},
+        {"$5", K::Text, 0, false},
+        {"1.5.3", K::Text, 0, false},
+        {"#DIV/0!", K::Text, 0, false},
+        {"병결", K::Text, 0, false},
+        {"1반", K::Text, 0, false},
+        {"-", K::Text, 0, false},
+        {"\"95", K::Text, 0, false},
+    };
+}
+
+TEST(TextListFields, EachFormReadsAsLibreOfficeReadsIt) {
+    using K = TListField;
+    for (const TFieldForm& c : FieldForms()) {
+        SCOPED_TRACE(c.Field);
+        const TListField f = ReadListField(c.Field);
+        EXPECT_EQ(f.Kind, c.Kind);
+        if (c.Kind != K::Text) {
+            EXPECT_NEAR(f.Value, c.Value, 1e-9);
+        }
+        EXPECT_EQ(f.Plain, c.Plain);
+        EXPECT_EQ(!f.Format.empty(), c.Kind == K::Date || c.Kind == K::Time);
+    }
+}
+
+// The same forms through LibreOffice's own text import, where it is installed: its sheet
+// holds each as the table says (a truth value, a number under a date or time format, a
+// number, a text).
+TEST_F(WorkbookConversion, TheFieldFormsAreReadAsLibreOfficeReadsThem) {
+    if (!ConverterInstalled()) GTEST_SKIP() << "soffice is not installed";
+    const std::vector<TFieldForm> forms = FieldForms();
+    std::string list;
+    for (std::size_t i = 0; i < forms.size(); ++i) list += std::to_string(i) + "\t" + cp949::ToUtf8(forms[i].Field) + "\n";
+    const std::string folder = tmp_.File("lo");
+    fs::create_directories(folder + "/profile/user");
+    std::ofstream(folder + "/fields.csv") << list;
+    std::ofstream(folder + "/profile/user/registrymodifications.xcu")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+           "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+           "<item oor:path=\"/org.openoffice.Setup/L10N\"><prop oor:name=\"ooSetupSystemLocale\" oor:op=\"fuse\">"
+           "<value>ko-KR</value></prop></item>\n</oor:items>\n";
+    // Tab, double quote, UTF-8, from line 1, Korean, quoted fields not texts, special numbers.
+    const zvtest::TRun run = zvtest::RunCommand(
+        "cd '" + folder + "' && timeout 300 soffice -env:UserInstallation=" + zvtest::FileUrl(folder + "/profile") +
+        " --headless --norestore '--infilter=Text - txt - csv (StarCalc):9,34,76,1,,1042,false,true'"
+        " --convert-to 'xlsx:Calc MS Excel 2007 XML' --outdir out fields.csv 2>&1");
+    ASSERT_EQ(run.Status, 0) << run.Output;
+    const TReadableWorkbook book(NativeToAnsiPath(folder + "/out/fields.xlsx"));
+    TWorkbook wb;
+    book.LoadInto(wb);
+    TWorkSheet* sheet = wb.GetWorkSheets(wb.GetActiveSheet());
+    using K = TListField;
+    for (std::size_t i = 0; i < forms.size(); ++i) {
+        const TFieldForm& c = forms[i];
+        SCOPED_TRACE(c.Field);
+        TBiffCellValue cell;
+        sheet->Cells().GetValue(Integer(i), 1, cell);
+        K::TKind kind = K::Text;
+        double value = 0;
+        if (const bool* b = std::get_if<bool>(&cell.Value)) {
+            kind = K::Truth;
+            value = *b;
+        } else if (std::holds_alternative<double>(cell.Value) || std::holds_alternative<Int64>(cell.Value)) {
+            bool hasDate = false, hasTime = false;
+            HasXlsDateTime(wb.Globals().GetFormat(cell.XF).Format, hasDate, hasTime);
+            kind = hasDate ? K::Date : hasTime ? K::Time : K::Number;
+            value = std::holds_alternative<double>(cell.Value) ? std::get<double>(cell.Value)
+                                                               : double(std::get<Int64>(cell.Value));
+        }
+        EXPECT_EQ(kind, c.Kind);
+        if (c.Kind != K::Text) {
+            EXPECT_NEAR(value, c.Value, 1e-9);
+        }
+    }
+}
+
+// The imports see a list's date, time and truth value as those of a workbook's cells.
+TEST_F(WorkbookConversion, AListsDatesReachTheImportsAsDateCells) {
+    TScriptedRuns runs;
+    TImportStaging s;
+    s.Grid = &grid;
+    std::vector<std::vector<TImportCellKind>> kinds;
+    Rows lines;
+    ImportSheetRows(s, Plant("번호\t1반\t2반\t3반\n1\t2026-05-12\t05/12\t95\n2\t10:30\t참\t병결\n", "날짜.xls"),
+                    [&](const TImportFields& f) {
+                        lines.emplace_back(f.Slots + 1, f.Slots + 1 + f.Count);
+                        kinds.emplace_back(f.Kinds + 1, f.Kinds + 1 + f.Count);
+                    });
+    using K = TImportCellKind;
+    ASSERT_EQ(kinds.size(), 3u);
+    EXPECT_EQ(kinds[1], (std::vector<K>{K::Value, K::Date, K::Date, K::Value, K::Value}));
+    EXPECT_EQ(kinds[2], (std::vector<K>{K::Value, K::Time, K::Truth, K::Value, K::Value}));
+    EXPECT_EQ(lines[1][1], "2026-05-12");
+    EXPECT_EQ(lines[1][3], "95");
 }
 
 // The file is read once: what the import loads is what the judgement read (before: the

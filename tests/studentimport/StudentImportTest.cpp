@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <time.h>
 
+#include <algorithm>
 #include <random>
 #include <sstream>
 
@@ -311,6 +312,50 @@ TEST_F(StudentImport, ChangeDatesSavedAsDateCellsAreStoredInTheRegistersForm) {
         EXPECT_TRUE(MessageTexts().empty());
         ASSERT_EQ(f->KeptRows(), 5);
         EXPECT_EQ(f->StringGrid1->Cells(F::colDate, 1), "2012.03.02");
+        SaveAndExpect(f, "저장이 완료되었습니다.");
+        EXPECT_EQ(Dbfread(), expected);
+        f->SpeedButton1Click(f->SpeedButton1);
+        RunUntil([&] { return main->MDIChildCount() == 0; });
+    }
+}
+
+// A register list as text, in every form lists come in: as LibreOffice saves "Unicode text"
+// (UTF-16 with its mark, either byte order), in UTF-8 without a mark with a character cut in
+// half, with CR-only line ends, with a quote at its start that never closes; its change date
+// "2012-03-02" a date as a spreadsheet program reads it, and the postal code's leading zero
+// kept (before: UTF-16 refused as no workbook, the cut character made the whole list code
+// page and nothing was kept, CR-only ends one line, the quote "String too large").
+TEST_F(StudentImport, ARegisterListInEveryFormIsSavedAsItsWorkbookWouldBe) {
+    Start();
+    dir.MakeDir("neistext");
+    const AnsiString list = "학적현황\r\n재학구분\t학적변동\t변동일자\t학년\t반\t번호\t성명\t우편번호\t주소\r\n"
+                            "재학\t입학\t2012-03-02\t1\t4\t1\t한가람\t06234\t서울특별시 강남구 역삼동 11\r\n"
+                            "재학\t전입\t2012.04.10\t1\t4\t2\t오나래\t\t서울특별시 중구 태평로 12\r\n";
+    const std::vector<AnsiString> expected = {
+        "1 4 1|한가람|1||0|1||06234|서울특별시 강남구 역삼동 11|2012.03.02",
+        "1 4 2|오나래|2||0|1|||서울특별시 중구 태평로 12|2012.04.10",
+    };
+    std::string cut = cp949::ToUtf8(list);
+    cut.erase(cut.find(cp949::ToUtf8("현황")) + 5, 1);
+    AnsiString crOnly = list;
+    crOnly.erase(std::remove(crOnly.begin(), crOnly.end(), '\n'), crOnly.end());
+    const std::pair<const char*, std::string> forms[] = {
+        {"code page", list},
+        {"utf16le", zvtest::Utf16WithMark(list, false)},
+        {"utf16be", zvtest::Utf16WithMark(list, true)},
+        {"utf8 cut", cut},
+        {"cr", crOnly},
+        {"open quote", "\"" + list},
+    };
+    for (const auto& [form, bytes] : forms) {
+        SCOPED_TRACE(form);
+        dir.Write("neistext/" + cp949::ToUtf8("학적.xls"), bytes);
+        dialogs->Calls.clear();
+        F* f = Open();
+        ASSERT_NE(f, nullptr);
+        Load(f, {dir.AnsiPath() + "neistext\\" + "학적.xls"});
+        EXPECT_TRUE(MessageTexts().empty());
+        ASSERT_EQ(f->KeptRows(), 2);
         SaveAndExpect(f, "저장이 완료되었습니다.");
         EXPECT_EQ(Dbfread(), expected);
         f->SpeedButton1Click(f->SpeedButton1);

@@ -1,5 +1,7 @@
 #include "tests/support/TestSupport.h"
 
+#include "platform/rtl/Cp949.h"
+
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
@@ -530,6 +532,15 @@ TRun TXvfb::RunSelf(const std::string& filter, const std::string& dir, bool back
     if (!background) return RunCommand(cmd + " 2>&1");
     const std::string out = dir + "/" + filter.substr(0, filter.find_first_of(".:*")) + ".out";
     return RunCommand("(" + cmd + " > '" + out + "' 2>&1 &) >/dev/null 2>&1");
+}
+
+std::string Utf16WithMark(const AnsiString& text, bool bigEndian) {
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t u : cp949::ToWide(text)) {
+        out += char(bigEndian ? u >> 8 : u & 0xFF);
+        out += char(bigEndian ? u & 0xFF : u >> 8);
+    }
+    return out;
 }
 
 }  // namespace zvtest

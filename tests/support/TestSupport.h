@@ -22,6 +22,10 @@ Bytes ReadFileBytes(const std::string& path) {
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A code-page text as UTF-16 with its byte-order mark, as spreadsheet programs save "Unicode
+// text": little-endian (FF FE) or big-endian (FE FF).
+std::string Utf16WithMark(const AnsiString& text, bool bigEndian);
+
 // Writes the bytes (a std::string or a vector of bytes) over the file; false when that failed.
 template <class Bytes>
 bool WriteFileBytes(const std::string& path, const Bytes& bytes) {
