@@ -390,10 +390,11 @@ QSize ScreenRoom(QWidget* dialog) { return ScreenArea(dialog).size(); }
 // that match it, as the system's file dialog does, instead of taking the pattern for a file.
 // A folder's name typed there is entered, taken from the folder shown: the toolkit would look
 // for it in the working folder and, not finding it there, add the default extension.
-// Names are offered under the field for keys typed there, not for text an input method puts in:
-// a list popping up at a committed syllable takes the keyboard's window from the next one,
-// which the input method has begun composing, and it commits that one half-made (한글 beside
-// "한글 폴더" became 한ㄱㄱㅡㄹ).
+// Names are offered under the field for keys typed there, not for text an input method puts in.
+// The list of names never takes the keyboard: the field keeps it, and the input method with it,
+// so that the Hangul key pressed while names show reaches the input method, and no syllable is
+// committed half-made as the list opens or closes (한글 beside "한글 폴더" became 한ㄱㄱㅡㄹ).
+// The field hands the list the keys that move in it or choose from it.
 class TPatternFileDialog : public QFileDialog {
 public:
     // Once the dialog's own widgets are made (the toolkit's dialog chosen).
@@ -407,8 +408,9 @@ public:
         if (QCompleter* completer = nameEdit_ ? nameEdit_->completer() : nullptr) {
             namesList_ = completer->popup();
             if (namesList_) {
-                namesList_->installEventFilter(this);
-                namesList_->setAttribute(Qt::WA_NoMouseReplay);
+                namesList_->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+                namesList_->setAttribute(Qt::WA_ShowWithoutActivating);
+                namesList_->setFocusPolicy(Qt::NoFocus);
             }
         }
         // The dialog judges the button on every change of the field, after which this runs:
@@ -448,55 +450,37 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonRelease && pressedElsewhere_ && ReleaseElsewhere(static_cast<QMouseEvent*>(event)))
-            return true;
         // The dialog greys 열기 for a name that is no existing file: not for a pattern, a
         // folder or a name typed amiss.
         if (watched == openButton_ && event->type() == QEvent::EnabledChange) OfferForTyped();
-        // Before the field takes them: a key reaches it from the list open under it too.
+        // Before the field takes them.
         if (watched == nameEdit_ && event->type() == QEvent::InputMethod) {
             const auto* im = static_cast<QInputMethodEvent*>(event);
             if (!im->preeditString().isEmpty() || !im->commitString().isEmpty()) OfferNames(false);
         }
-        if ((watched == nameEdit_ || watched == namesList_) && event->type() == QEvent::KeyPress) OfferNames(true);
-        if (watched == namesList_ && event->type() == QEvent::MouseButtonPress &&
-            PressElsewhere(static_cast<QMouseEvent*>(event)))
-            return true;
+        if (watched == nameEdit_ && event->type() == QEvent::KeyPress) {
+            OfferNames(true);
+            if (namesList_ && namesList_->isVisible() && ForList(static_cast<QKeyEvent*>(event)->key())) {
+                // The completer watching the list takes them as from a list with the keyboard.
+                QCoreApplication::sendEvent(namesList_, event);
+                return true;
+            }
+        }
+        // The focus gone elsewhere in the dialog, or out of it, takes the list with it (the
+        // completer, made for a list that takes the focus itself, would leave it showing).
+        if (watched == nameEdit_ && event->type() == QEvent::FocusOut && namesList_) namesList_->hide();
         return QFileDialog::eventFilter(watched, event);
     }
 
 private:
-    // A press beside the names offered closes them, and the list keeps it for itself: the
-    // press goes on to what lies under the pointer in the dialog, so that one click on 열기
-    // opens (the toolkit would repeat it there later, after the release of a quick click).
-    bool PressElsewhere(QMouseEvent* press) {
-        const QPointF global = press->globalPosition();
-        if (namesList_->rect().contains(namesList_->mapFromGlobal(global).toPoint())) return false;
-        namesList_->hide();
-        QPointer<QWidget> under = childAt(mapFromGlobal(global).toPoint());
-        if (under && under->isEnabled()) {
-            QMouseEvent again(QEvent::MouseButtonPress, under->mapFromGlobal(global), global, press->button(),
-                              press->buttons(), press->modifiers());
-            QCoreApplication::sendEvent(under, &again);
-            // The toolkit drops the release that follows a press which closed a list: it goes
-            // to the same place, wherever the window system hands it.
-            if (under && !pressedElsewhere_) {
-                pressedElsewhere_ = under;
-                qApp->installEventFilter(this);
-            }
+    static bool ForList(int key) {
+        switch (key) {
+        case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_PageUp: case Qt::Key_PageDown:
+        case Qt::Key_Return: case Qt::Key_Enter: case Qt::Key_Escape: case Qt::Key_Tab: case Qt::Key_Backtab:
+            return true;
+        default:
+            return false;
         }
-        return true;
-    }
-    bool ReleaseElsewhere(QMouseEvent* release) {
-        QPointer<QWidget> to = pressedElsewhere_;
-        pressedElsewhere_ = nullptr;
-        qApp->removeEventFilter(this);
-        if (!to) return false;
-        const QPointF global = release->globalPosition();
-        QMouseEvent again(QEvent::MouseButtonRelease, to->mapFromGlobal(global), global, release->button(),
-                          release->buttons(), release->modifiers());
-        QCoreApplication::sendEvent(to, &again);
-        return true;
     }
 
     // The names offered under the field while typing: Enter leaves them open (the field takes
@@ -508,8 +492,7 @@ private:
 
     // From the input method's first text (composing or committed) until a key reaches the
     // field again, the field's completer matches the names by a role they have no text in:
-    // it finds none and offers none. (It stays the field's: the list it may have open passes
-    // the input method's events on to the field.)
+    // it finds none and offers none.
     void OfferNames(bool offer) {
         QCompleter* completer = nameEdit_->completer();
         if (!completer) return;
@@ -600,7 +583,6 @@ private:
     QLineEdit* nameEdit_ = nullptr;
     QPushButton* openButton_ = nullptr;
     QWidget* namesList_ = nullptr;
-    QPointer<QWidget> pressedElsewhere_;  // took a press beside the names offered, waits for its release
     bool namesHeld_ = false;
     int nameRole_ = Qt::EditRole;
 };

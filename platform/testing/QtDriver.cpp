@@ -223,7 +223,13 @@ void WindowWheel(TWinControl* c, int x, int y, int notches) {
     QCoreApplication::sendEvent(win, &e);
 }
 
-bool PopupOpen() { return QApplication::activePopupWidget() != nullptr; }
+bool PopupOpen() {
+    if (QApplication::activePopupWidget()) return true;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && qobject_cast<QAbstractItemView*>(w) && w->testAttribute(Qt::WA_ShowWithoutActivating))
+            return true;
+    return false;
+}
 
 void Click(TWinControl* c, int x, int y) {
     // The press may free c; the release still goes to its window, as Qt would send it.
@@ -688,7 +694,10 @@ bool OpenFileDialogLook(TFileDialogLook& out) {
             if (!tree->isRowHidden(r, root)) out.listed.push_back(FromQString(tree->model()->index(r, 0, root).data().toString()));
         std::sort(out.listed.begin(), out.listed.end());
     }
-    if (auto* edit = dlg->findChild<QLineEdit*>("fileNameEdit")) out.nameField = FromQString(edit->text());
+    if (auto* edit = dlg->findChild<QLineEdit*>("fileNameEdit")) {
+        out.nameField = FromQString(edit->text());
+        out.nameFieldTakesInput = QGuiApplication::focusObject() == edit;
+    }
     QPushButton* button = AcceptButton(dlg);
     out.acceptEnabled = button && button->isEnabled();
     return true;

@@ -77,7 +77,8 @@ void WindowClick(TWinControl* c, int x, int y);
 // c's coordinates, so that the widget under the mouse gets it first. notches > 0 turns the
 // wheel away from the user (up), < 0 towards the user (down).
 void WindowWheel(TWinControl* c, int x, int y, int notches);
-// Whether a pop-up window (Qt::Popup) is open now.
+// Whether a pop-up window (Qt::Popup) is open now, or a list shown over a window without
+// taking the keyboard from it.
 bool PopupOpen();
 
 // Runs the pending events, the deferred deletions included.
@@ -203,6 +204,7 @@ struct TFileDialogLook {
     std::vector<AnsiString> listed;
     AnsiString nameField;
     bool acceptEnabled = false;
+    bool nameFieldTakesInput = false;  // keys and the input method's text go to the name field
 };
 bool OpenFileDialogLook(TFileDialogLook& out);
 // Sends the mouse entering and leaving a control's window.

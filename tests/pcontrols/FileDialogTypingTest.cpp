@@ -309,3 +309,49 @@ TEST_F(FileDialogTyping, OneClickOnOpenOverTheOfferedNamesOpens) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Hangul key pressed while names are offered for a Latin path typed: the list under the
+// field never takes the keyboard, so the input method goes on talking to the name field, and
+// the word it composes there lands whole after the path (no syllable committed half-made).
+TEST_F(FileDialogTyping, KoreanAfterALatinPathWhileNamesAreOfferedGoesToTheField) {
+    zvtest::TTempProgramFolder working;
+    zvtest::TTempDir dir;
+    auto onDisk = [&](const char* name) { return dir.File(cp949::ToUtf8(name)); };
+    for (const char* f : {"list.xls", "list한글.xls", "other.xls"})
+        ASSERT_TRUE(zvtest::WriteFileBytes(onDisk(f), std::string("x")));
+    TFileDialogRequest r = ImportRequest(dir.Path(), false);
+    bool taken = false, offered = false, fieldTookAll = true;
+    std::vector<AnsiString> shown;
+    const zvtest::THandRun run = zvtest::WithHandInFileDialog(
+        {{"the workbooks listed", ListsIn(dir.Path(), {"list.xls", "list한글.xls", "other.xls"}),
+          [&] {
+              for (int i = 0; i < 5; ++i) qtdrv::KeyIntoOpenFileDialog(qtdrv::Key_Backspace);
+              qtdrv::TypeIntoOpenFileDialog("list");
+              offered = qtdrv::PopupOpen();
+              // What the input method sends for 한글 typed after the Hangul key: the syllable
+              // composing, then committed as the next one begins.
+              const std::pair<std::u16string, std::u16string> steps[] = {
+                  {u"ㅎ", u""}, {u"하", u""}, {u"한", u""}, {u"ㄱ", u"한"}, {u"그", u""}, {u"글", u""}, {u"", u"글"}};
+              for (const auto& [preedit, commit] : steps) {
+                  qtdrv::TFileDialogLook look;
+                  fieldTookAll = fieldTookAll && qtdrv::OpenFileDialogLook(look) && look.nameFieldTakesInput;
+                  qtdrv::SendInputMethodToFocus(preedit, commit);
+                  qtdrv::ProcessEvents();
+              }
+              qtdrv::TFileDialogLook look;
+              if (qtdrv::OpenFileDialogLook(look)) shown.push_back(look.nameField);
+              qtdrv::TypeIntoOpenFileDialog(".xls");
+              qtdrv::KeyIntoOpenFileDialog(qtdrv::Key_Return);
+          }}},
+        [&] { taken = FileDialogs().Execute(r); });
+    EXPECT_TRUE(offered) << "no names were offered for the Latin path";
+    EXPECT_TRUE(fieldTookAll) << "the input method's text went elsewhere than the name field";
+    EXPECT_EQ(shown, std::vector<AnsiString>{"list한글"});
+    EXPECT_EQ(run.Boxes, 0) << "a box came up over the dialog";
+    EXPECT_TRUE(taken) << Describe(run.Last);
+    if (taken) EXPECT_EQ(Chosen(r.FileName), NativeToAnsiPath(onDisk("list한글.xls")));
+}
+
+}  // namespace
