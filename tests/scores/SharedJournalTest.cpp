@@ -1136,8 +1136,11 @@ static double ListingCpu(const std::string& folder) {
 // Instrumented code weighs more against the kernel's lstat: reading each planted journal
 // once comes to six to ten listings there, about two without.
 constexpr double kPerNameFactor = 15;
+// The sanitizer's allocator keeps freed blocks in quarantine, so the peak counts them too.
+constexpr double kPeakSlackMegabytes = 256;
 #else
 constexpr double kPerNameFactor = 3;
+constexpr double kPeakSlackMegabytes = 16;
 #endif
 // The kinds of names another account plants beside a score file, numbered by their pattern.
 struct TPlantedKind {
@@ -1511,7 +1514,7 @@ TEST_F(SharedJournal, JournalsPlantedJustUnderTheCapsCostAnOpenNoMoreThanALookAt
                           trace.c_str(), double(bytes) / 1e6, look, open, grew);
             figures += line;
             EXPECT_LE(open, 0.05 + 2 * kPerNameFactor / 3 * look) << line;
-            EXPECT_LE(grew, 16 + 4 * double(bytes) / 1e6) << line;
+            EXPECT_LE(grew, kPeakSlackMegabytes + 4 * double(bytes) / 1e6) << line;
             EXPECT_EQ(std::count(words.begin(), words.end(), '\n'), 0) << words.substr(0, 4000);
             EXPECT_LE(words.size(), 1500u) << words.substr(0, 4000);
             EXPECT_EQ(Read(score), "");
